@@ -1,5 +1,7 @@
 #include "ui/helpers.h"
 
+#include <cmath>
+
 #include "ui/globals.h"
 
 namespace tav {
@@ -42,6 +44,12 @@ void DrawTextCentered(const std::string& text, float x, float y) {
     const float top = y - static_cast<float>(hText) * scaleY / 2.0f;
     const float left = x - static_cast<float>(wText) * scaleX / 2.0f;
     platform->DrawText(text, static_cast<int>(left), static_cast<int>(top));
+}
+
+float PulseAlpha() {
+    constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+    const double theta = (nowMs % 3600) / 10.0;
+    return static_cast<float>(std::fabs(std::sin(theta * kDegreesToRadians)));
 }
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {

@@ -27,6 +27,10 @@ void PlaySfx(SoundId sound);
 // Draws text with its line box centred on (x, y), corner truncated toward zero.
 void DrawTextCentered(const std::string& text, float x, float y);
 
+// The pulse of glowing things: |sin(theta)| with theta = (nowMs mod 3600) / 10
+// degrees, so the glow swells twice every 3.6 seconds.
+float PulseAlpha();
+
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi);
 bool InRange(int32_t v, int32_t lo, int32_t hi);
 
