@@ -1,0 +1,193 @@
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "rules/piece.h"
+#include "shell/frame_loop.h"
+#include "storage/score_table.h"
+#include "tests/game_fixture.h"
+#include "ui/helpers.h"
+
+namespace tav {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameLoopTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        screen = 99;  // no handler: the frame loop alone
+    }
+    bool Frame(int mx, int my, int left = 0) {
+        fake.pointerX = mx;
+        fake.pointerY = my;
+        fake.presses[static_cast<int>(Key::LeftButton)] = left;
+        return RunFrame();
+    }
+};
+
+TEST_F(FrameLoopTest, FrameSamplesOnceThenDrawsButtonsAndShows) {
+    fake.clockMs = 1234;
+    fake.presses[static_cast<int>(Key::RightButton)] = 2;
+    ASSERT_TRUE(Frame(500, 600, 1));
+    EXPECT_EQ(nowMs, 1234);
+    EXPECT_EQ(mouseX, 500);
+    EXPECT_EQ(mouseY, 600);
+    EXPECT_EQ(leftHit, 1);
+    EXPECT_EQ(rightHit, 2);
+    EXPECT_EQ(fake.clears, 1);
+    EXPECT_EQ(fake.shows, 1);
+    EXPECT_EQ(fake.waits, 1);
+    ASSERT_EQ(fake.draws.size(), 2u);
+    EXPECT_EQ(fake.draws[0].image, imgExit);
+    EXPECT_EQ(fake.draws[0].x, 32);
+    EXPECT_EQ(fake.draws[1].image, imgVolume);
+    EXPECT_EQ(fake.draws[1].x, 864);
+    EXPECT_EQ(fake.draws[1].frame, 1);  // volumeLevel starts at 1
+    // Presses are read once: the next frame sees none.
+    ASSERT_TRUE(Frame(500, 600));
+    EXPECT_EQ(leftHit, 0);
+    EXPECT_EQ(rightHit, 0);
+}
+
+TEST_F(FrameLoopTest, VolumeButtonFramesAndCycle) {
+    struct Case {
+        int level, frame, hoverFrame, next;
+        float clickVolume;  // -1: silent
+    } cases[] = {
+        {0, 0, 4, 1, 1.0f}, {1, 1, 5, 2, 0.6666667f}, {2, 2, 6, 3, 0.3333333f}, {3, 3, 7, 0, -1},
+    };
+    for (const auto& c : cases) {
+        volumeLevel = c.level;
+        hoverNow = false;
+        fake.ResetRecords();
+        ASSERT_TRUE(Frame(100, 100));
+        EXPECT_EQ(fake.ImageDraws(imgVolume).at(0).frame, c.frame);
+
+        fake.ResetRecords();
+        ASSERT_TRUE(Frame(864, 32));  // hover only
+        EXPECT_EQ(fake.ImageDraws(imgVolume).at(0).frame, c.hoverFrame);
+        EXPECT_EQ(volumeLevel, c.level);
+
+        fake.ResetRecords();
+        ASSERT_TRUE(Frame(864, 32, 1));
+        EXPECT_EQ(volumeLevel, c.next) << "from " << c.level;
+        if (c.clickVolume < 0) {
+            EXPECT_TRUE(fake.sounds.empty());
+        } else {
+            ASSERT_EQ(fake.sounds.size(), 1u);  // pointer rested: click only
+            EXPECT_EQ(fake.sounds[0].sound, sndClick);
+            EXPECT_FLOAT_EQ(fake.sounds[0].volume, c.clickVolume);
+        }
+    }
+}
+
+TEST_F(FrameLoopTest, ExitButtonEndsTheFrameAtOnce) {
+    screen = kMenu;
+    EXPECT_FALSE(Frame(32, 32, 1));
+    EXPECT_EQ(fake.shows, 0);
+    EXPECT_EQ(fake.waits, 0);
+    // Neither the volume button nor the menu were drawn.
+    ASSERT_EQ(fake.draws.size(), 1u);
+    EXPECT_EQ(fake.draws[0].image, imgExit);
+}
+
+TEST_F(FrameLoopTest, EscapeAndCloseRequestEndAfterTheFrameIsShown) {
+    fake.presses[static_cast<int>(Key::Escape)] = 1;
+    fake.closeRequest = true;
+    EXPECT_FALSE(Frame(100, 100));
+    EXPECT_EQ(fake.shows, 1);
+    EXPECT_TRUE(fake.closeRequest) << "the close request is not read when Escape was pressed";
+
+    EXPECT_FALSE(Frame(100, 100));
+    EXPECT_FALSE(fake.closeRequest);
+    EXPECT_TRUE(Frame(100, 100));
+}
+
+TEST_F(FrameLoopTest, UnknownScreenRunsNoHandler) {
+    screen = 7;
+    ASSERT_TRUE(Frame(100, 100));
+    EXPECT_EQ(fake.draws.size(), 2u);
+}
+
+// Start-up in a temporary program folder.
+class StartUpTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        old_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("tav_startup_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "Data");
+        fs::current_path(dir_);
+        if (const char* w = std::getenv("windir")) savedWindir_ = w;
+        ::unsetenv("windir");
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+        if (!savedWindir_.empty()) ::setenv("windir", savedWindir_.c_str(), 1);
+        GameTest::TearDown();
+    }
+    fs::path old_, dir_;
+    std::string savedWindir_;
+};
+
+TEST_F(StartUpTest, LoadsEverythingInOrderAndSavesAtTheEnd) {
+    ASSERT_TRUE(StartUp(fake));
+    EXPECT_EQ(fake.windowTitle, "Tavrimo");
+    EXPECT_EQ(fake.windowW, 896);
+    EXPECT_EQ(fake.windowH, 768);
+    const std::vector<std::string> images = {
+        "Data\\gfx\\Steuerung.png", "Data\\gfx\\Exit.png",        "Data\\gfx\\Trash.png",
+        "Data\\gfx\\XOk.png",       "Data\\gfx\\TileSet.png",     "Data\\gfx\\colors6x64.png",
+        "Data\\gfx\\Spezial.png",   "Data\\gfx\\Schein.png",      "Data\\gfx\\snd.png"};
+    EXPECT_EQ(fake.loadedImages, images);
+    EXPECT_EQ(fake.loadedFonts, std::vector<std::string>{"\\fonts\\Arial.ttf"});
+    const std::vector<std::string> sounds = {"Data\\sfx\\ButtonHit.ogg", "Data\\sfx\\ButtonPit.ogg",
+                                             "Data\\sfx\\erease.ogg",    "Data\\sfx\\trash.ogg",
+                                             "Data\\sfx\\mhmh.ogg",      "Data\\sfx\\setz.ogg"};
+    EXPECT_EQ(fake.loadedSounds, sounds);
+    EXPECT_EQ(scoreList.size(), 5u);
+    EXPECT_EQ(volumeLevel, 1);
+    EXPECT_EQ(screen, kTitle);
+
+    volumeLevel = 2;
+    RunExitHooks();
+    EXPECT_EQ(fs::file_size("Data/OPT"), 1u);
+    EXPECT_EQ(fs::file_size("Data/H.score"), 65u);
+}
+
+TEST_F(StartUpTest, FontPathFollowsWindir) {
+    ::setenv("windir", "C:\\WINDOWS", 1);
+    EXPECT_EQ(FontPath(), "C:\\WINDOWS\\fonts\\Arial.ttf");
+    ::unsetenv("windir");
+    EXPECT_EQ(FontPath(), "\\fonts\\Arial.ttf");
+}
+
+TEST_F(StartUpTest, AMissingResourceStopsStartUpBeforeAnythingIsWritten) {
+    for (const std::string bad : {"Data\\gfx\\TileSet.png", "Data\\sfx\\mhmh.ogg"}) {
+        fake.failingPaths = {bad};
+        std::ostringstream captured;
+        auto* old = std::cerr.rdbuf(captured.rdbuf());
+        const bool started = StartUp(fake);
+        std::cerr.rdbuf(old);
+        EXPECT_FALSE(started);
+        EXPECT_NE(captured.str().find(bad), std::string::npos) << captured.str();
+        EXPECT_EQ(std::count(captured.str().begin(), captured.str().end(), '\n'), 1);
+        RunExitHooks();
+        EXPECT_FALSE(fs::exists("Data/OPT"));
+        EXPECT_FALSE(fs::exists("Data/H.score"));
+    }
+    fake.failingPaths.clear();
+    fake.windowFails = true;
+    std::ostringstream captured;
+    auto* old = std::cerr.rdbuf(captured.rdbuf());
+    EXPECT_FALSE(StartUp(fake));
+    std::cerr.rdbuf(old);
+    EXPECT_NE(captured.str().find("window"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tav
