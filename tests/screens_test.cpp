@@ -308,7 +308,9 @@ TEST_F(TableTest, TypingStopsAtFiveLettersAndGreysTheGridInTheSameFrame) {
     Type(6, t);
     EXPECT_EQ(nameInput, "ABCDF") << "grey tiles are inactive";
     for (const auto& d : fake.ImageDraws(imgTiles)) {
-        if (d.y > 300) EXPECT_EQ(d.r, 64);
+        if (d.y > 300) {
+            EXPECT_EQ(d.r, 64);
+        }
     }
 
     Frame(t += 16, 716, 453, 1);  // backspace
