@@ -1,15 +1,16 @@
 #include "platform/files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
-#ifdef _WIN32
-#include <io.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,9 +34,8 @@ PathKind QueryPath(const std::string& gamePath) {
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& gamePath) {
-    const std::string path = MapPath(gamePath);
     if (QueryPath(gamePath) != PathKind::File) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(MapPath(gamePath), std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
@@ -44,52 +44,121 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& gamePath) {
 
 namespace {
 
-// Flushes a written file's contents to the disk before it replaces the old one.
-bool FlushToDisk(const std::string& path) {
-#ifdef _WIN32
-    (void)path;
-    return true;
-#else
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-#endif
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
 }
 
+#ifndef _WIN32
+
+// A new file beside `path` that no one else uses, so that two writers (or a
+// stale leftover of a crashed run) never share it. Returns its descriptor.
+int CreateSibling(const std::string& path, std::string* siblingPath) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *siblingPath = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int fd = ::open(siblingPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The replacement keeps the permissions of the file it replaces.
+void CopyMode(const std::string& from, int toFd) {
+    struct stat old {};
+    if (::stat(from.c_str(), &old) == 0) ::fchmod(toFd, old.st_mode & 07777);
+}
+
+// Makes the rename itself durable; a failure here loses nothing already
+// written, so it is not reported.
+void SyncFolder(const std::string& path) {
+    std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+#endif
+
 }  // namespace
+
+#ifndef _WIN32
 
 bool WriteFileAtomically(const std::string& gamePath, const std::vector<uint8_t>& bytes,
                          std::string* error) {
     const std::string path = MapPath(gamePath);
-    const std::string temp = path + ".new";
-    auto fail = [&](const std::string& why) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        if (error) *error = why;
-        return false;
-    };
-    if (QueryPath(gamePath) == PathKind::Folder) return fail("a folder stands in its place");
-    {
-        std::FILE* out = std::fopen(temp.c_str(), "wb");
-        if (!out) return fail(std::strerror(errno));
-        const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), out);
-        const bool flushed = std::fflush(out) == 0;
-        const int savedErrno = errno;
-        const bool closed = std::fclose(out) == 0;
-        if (written != bytes.size() || !flushed || !closed)
-            return fail(std::strerror(savedErrno ? savedErrno : EIO));
+    if (QueryPath(gamePath) == PathKind::Folder) return Fail(error, "a folder stands in its place");
+
+    std::string temp;
+    const int fd = CreateSibling(path, &temp);
+    if (fd < 0) return Fail(error, std::strerror(errno));
+    CopyMode(path, fd);
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
     }
-    if (!FlushToDisk(temp)) return fail(std::strerror(errno));
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) return fail(ec.message());
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return Fail(error, std::strerror(savedErrno));
+    }
+    SyncFolder(path);
     return true;
 }
 
+#else
+
+bool WriteFileAtomically(const std::string& gamePath, const std::vector<uint8_t>& bytes,
+                         std::string* error) {
+    const std::string path = MapPath(gamePath);
+    if (QueryPath(gamePath) == PathKind::Folder) return Fail(error, "a folder stands in its place");
+    const std::string temp = path + ".new";
+    std::error_code ignored;
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) return Fail(error, std::strerror(errno));
+    const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), out);
+    const bool flushed = std::fflush(out) == 0;
+    const int savedErrno = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (written != bytes.size() || !flushed || !closed) {
+        fs::remove(temp, ignored);
+        return Fail(error, std::strerror(savedErrno ? savedErrno : EIO));
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp, ignored);
+        return Fail(error, ec.message());
+    }
+    return true;
+}
+
+#endif
+
 std::optional<int32_t> ByteReader::ReadInt32() {
-    if (bytes_.size() - pos_ < 4 || pos_ > bytes_.size()) {
+    if (Remaining() < 4) {
         pos_ = bytes_.size();
         return std::nullopt;
     }
@@ -100,8 +169,18 @@ std::optional<int32_t> ByteReader::ReadInt32() {
 }
 
 std::optional<uint8_t> ByteReader::ReadByte() {
-    if (pos_ >= bytes_.size()) return std::nullopt;
+    if (Remaining() < 1) return std::nullopt;
     return bytes_[pos_++];
+}
+
+std::optional<std::string> ByteReader::ReadString(size_t length) {
+    if (Remaining() < length) {
+        pos_ = bytes_.size();
+        return std::nullopt;
+    }
+    std::string text(bytes_.begin() + pos_, bytes_.begin() + pos_ + length);
+    pos_ += length;
+    return text;
 }
 
 std::string ByteReader::ReadLine() {
@@ -120,5 +199,9 @@ void PutInt32(std::vector<uint8_t>& out, int32_t value) {
 }
 
 void PutByte(std::vector<uint8_t>& out, uint8_t value) { out.push_back(value); }
+
+void PutString(std::vector<uint8_t>& out, const std::string& text) {
+    for (const char ch : text) out.push_back(static_cast<uint8_t>(ch));
+}
 
 }  // namespace tav
