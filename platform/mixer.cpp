@@ -18,8 +18,13 @@ float VolumeToGain(float volume) {
 
 int Mixer::Play(std::shared_ptr<const SampleBuffer> samples) {
     const int channel = ++lastChannel_;
-    if (samples && !samples->empty()) voices_.push_back({channel, std::move(samples), 0, 1.0f});
+    if (samples && !samples->empty())
+        voices_.push_back({channel, std::move(samples), 0, 1.0f, false});
     return channel;
+}
+
+void Mixer::Commit() {
+    for (Voice& voice : voices_) voice.playing = true;
 }
 
 void Mixer::SetVolume(int channel, float volume) {
@@ -30,6 +35,7 @@ void Mixer::SetVolume(int channel, float volume) {
 void Mixer::Mix(int16_t* out, size_t count) {
     sum_.assign(count, 0.0f);
     for (Voice& voice : voices_) {
+        if (!voice.playing) continue;
         const SampleBuffer& samples = *voice.samples;
         const size_t n = std::min(count, samples.size() - voice.position);
         for (size_t i = 0; i < n; ++i) sum_[i] += samples[voice.position + i] * voice.gain;

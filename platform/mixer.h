@@ -24,13 +24,17 @@ float VolumeToGain(float volume);
 
 class Mixer {
 public:
-    // Starts a new voice at full volume; returns its channel, a number never
-    // used before (channels count up from 1).
+    // Adds a new voice at full volume; returns its channel, a number never
+    // used before (channels count up from 1). The voice is heard from the next
+    // Commit on: the game sets a sound's volume right after starting it, and
+    // the audio thread must not mix a first buffer at full volume in between.
     int Play(std::shared_ptr<const SampleBuffer> samples);
     // Sets a channel's volume; a finished or unknown channel is ignored.
     void SetVolume(int channel, float volume);
-    // Writes count samples: the sum of every voice, saturated to 16 bits.
-    // Voices that reach their end are dropped.
+    // Every voice added since the previous Commit begins to play.
+    void Commit();
+    // Writes count samples: the sum of every playing voice, saturated to 16
+    // bits. Voices that reach their end are dropped.
     void Mix(int16_t* out, size_t count);
 
     size_t VoiceCount() const { return voices_.size(); }
@@ -41,6 +45,7 @@ private:
         std::shared_ptr<const SampleBuffer> samples;
         size_t position;
         float gain;
+        bool playing;
     };
     std::vector<Voice> voices_;
     std::vector<float> sum_;  // kept between calls so Mix does not allocate

@@ -3,7 +3,6 @@
 // the built-in font.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,50 +12,12 @@
 #include "platform/decode.h"
 #include "platform/mixer.h"
 #include "platform/tick_schedule.h"
+#include "tests/test_media.h"
 
 namespace tav {
 namespace {
 
 // --- PNG -------------------------------------------------------------------
-
-struct PngSpec {
-    int width, height;
-    int colourType;  // PNG_COLOR_TYPE_*
-    int bitDepth;
-    std::vector<uint8_t> pixels;  // packed rows as libpng expects them
-    std::vector<png_color> palette = {};
-    std::vector<uint8_t> trns = {};  // palette alpha entries
-};
-
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-std::vector<uint8_t> EncodePng(const PngSpec& spec) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        ADD_FAILURE() << "libpng could not write the test picture";
-        return {};
-    }
-    png_set_write_fn(png, &out, AppendBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
-    png_write_info(png, info);
-    const size_t rowBytes = spec.pixels.size() / spec.height;
-    for (int y = 0; y < spec.height; ++y)
-        png_write_row(png, const_cast<uint8_t*>(spec.pixels.data() + y * rowBytes));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
 
 std::vector<uint8_t> Rgba(const DecodedImage& image, int x, int y) {
     const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
@@ -168,63 +129,6 @@ TEST(DecodePng, RefusesAbsurdDimensionsEvenWithValidChecksums) {
 
 // --- OGG -------------------------------------------------------------------
 
-// Encodes a sine tone with libvorbisenc.
-std::vector<uint8_t> EncodeTone(int channels, int rate, int frames) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) {
-        ADD_FAILURE() << "libvorbisenc refused the settings";
-        return {};
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    std::vector<uint8_t> out;
-    ogg_page page;
-    auto putPage = [&] {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    while (ogg_stream_flush(&stream, &page)) putPage();
-
-    float** buffer = vorbis_analysis_buffer(&dsp, frames);
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            buffer[c][i] = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * i / rate);
-    vorbis_analysis_wrote(&dsp, frames);
-    vorbis_analysis_wrote(&dsp, 0);
-    ogg_packet packet;
-    bool ended = false;
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-        vorbis_analysis(&block, nullptr);
-        vorbis_bitrate_addblock(&block);
-        while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-            ogg_stream_packetin(&stream, &packet);
-            while (!ended && ogg_stream_pageout(&stream, &page)) {
-                putPage();
-                ended = ogg_page_eos(&page);
-            }
-        }
-    }
-    while (ogg_stream_flush(&stream, &page)) putPage();
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
-}
-
 TEST(DecodeOgg, DecodesAToneInFullAtItsOwnRate) {
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);
@@ -308,6 +212,7 @@ TEST(Mixer, SumsVoicesWithTheirGainsAndSaturates) {
     const int a = mixer.Play(Buffer({1000, -1000, 30000, -30000, 100}));
     const int b = mixer.Play(Buffer({500, 500, 30000, -30000}));
     EXPECT_GT(b, a);
+    mixer.Commit();
     std::vector<int16_t> out(6, 77);
     mixer.Mix(out.data(), out.size());
     EXPECT_EQ(out, (std::vector<int16_t>{1500, -500, 32767, -32768, 100, 0}));
@@ -316,6 +221,7 @@ TEST(Mixer, SumsVoicesWithTheirGainsAndSaturates) {
     const int c = quiet.Play(Buffer({10000, 10000}));
     quiet.SetVolume(c, 1.0f / 3.0f);
     quiet.Play(Buffer({-2000, 2000}));
+    quiet.Commit();
     quiet.Mix(out.data(), 2);
     EXPECT_EQ(out[0], static_cast<int16_t>(std::lround(10000 * VolumeToGain(1.0f / 3.0f) - 2000)));
     EXPECT_EQ(out[1], static_cast<int16_t>(std::lround(10000 * VolumeToGain(1.0f / 3.0f) + 2000)));
@@ -325,6 +231,7 @@ TEST(Mixer, FinishedVoicesAreDroppedAndTheirChannelsStayHarmless) {
     Mixer mixer;
     const int shortVoice = mixer.Play(Buffer({100, 100}));
     const int longVoice = mixer.Play(Buffer({1, 2, 3, 4, 5}));
+    mixer.Commit();
     std::vector<int16_t> out(3);
     mixer.Mix(out.data(), 3);
     EXPECT_EQ(out, (std::vector<int16_t>{101, 102, 3}));
@@ -342,8 +249,25 @@ TEST(Mixer, FinishedVoicesAreDroppedAndTheirChannelsStayHarmless) {
     EXPECT_GT(first, longVoice);
     EXPECT_GT(second, first);
     mixer.SetVolume(first, 0.0f);
+    mixer.Commit();
     mixer.Mix(out.data(), 2);
     EXPECT_EQ(out[0], 10);
+}
+
+TEST(Mixer, NewVoicesWaitForCommitSoTheirVolumeAppliesFromTheFirstSample) {
+    Mixer mixer;
+    const int channel = mixer.Play(Buffer({8000, 8000, 8000}));
+    std::vector<int16_t> out(1, 77);
+    mixer.Mix(out.data(), 1);  // the audio thread runs between the start and the volume
+    EXPECT_EQ(out[0], 0);
+    mixer.SetVolume(channel, 1.0f / 3.0f);
+    mixer.Commit();
+    mixer.Mix(out.data(), 1);
+    EXPECT_EQ(out[0], static_cast<int16_t>(std::lround(8000 * VolumeToGain(1.0f / 3.0f))));
+    EXPECT_EQ(mixer.VoiceCount(), 1u) << "the voice starts from its first sample";
+    mixer.Mix(out.data(), 1);
+    mixer.Mix(out.data(), 1);
+    EXPECT_EQ(mixer.VoiceCount(), 0u);
 }
 
 // --- Frame timer -------------------------------------------------------------

@@ -1,15 +1,109 @@
-// The SDL2 implementation of the platform (window, input, renderer, audio).
+// The SDL2 implementation of the platform: window, input, renderer, text and
+// audio. SDL, FreeType and fontconfig stay in platform/sdl/*.cpp; this header
+// only names their types, so the game's own files never see them.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/mixer.h"
 #include "platform/platform.h"
+#include "platform/tick_schedule.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
 
 namespace tav {
+
+class SdlAudio;
+class SdlText;
 
 class SdlPlatform : public Platform {
 public:
     SdlPlatform();
     ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Frees every texture, the renderer, the window and the audio device.
+    // Safe to call twice; the destructor calls it too.
     void CloseWindow();
+
+    void ChangeToProgramFolder() override;
+    bool OpenWindow(const std::string& title, int width, int height, std::string* error) override;
+    void PumpEvents() override;
+    int PointerX() override { return pointerX_; }
+    int PointerY() override { return pointerY_; }
+    int ReadPresses(Key key) override;
+    bool ReadCloseRequest() override;
+
+    int32_t Millis() override;
+    void WaitForTick() override;
+    int RandomInt(int a, int b) override;
+
+    void Clear() override;
+    void Show() override;
+    void SetColour(int r, int g, int b) override;
+    void SetAlpha(float a) override;
+    ImageId LoadImage(const std::string& path, int frames, std::string* error) override;
+    int ImageWidth(ImageId image) override;
+    int ImageHeight(ImageId image) override;
+    void DrawImage(ImageId image, int frame, float x, float y) override;
+    void DrawLine(int x1, int y1, int x2, int y2) override;
+    void LoadFont(const std::string& path, int pixelSize) override;
+    int TextWidth(const std::string& text) override;
+    int TextHeight() override;
+    void DrawText(const std::string& text, int x, int y) override;
+
+    SoundId LoadSound(const std::string& path, std::string* error) override;
+    int PlaySound(SoundId sound) override;
+    void SetChannelVolume(int channel, float volume) override;
+
+    // --- For tests and diagnostics ----------------------------------------
+    // The frame drawn so far (call before Show), as 0xAARRGGBB, row by row.
+    bool ReadPixels(std::vector<uint32_t>* pixels, int* width, int* height);
+    // Handles one event as if the window system had sent it.
+    void HandleEvent(const SDL_Event& event);
+    bool UsingBuiltinFont() const;
+    const std::string& FontFile() const { return fontFile_; }
+    int CharAdvance(uint8_t code) const;  // -1 when the font lacks it
+    bool HasAudioDevice() const;
+    size_t PlayingVoices();
+    const char* RendererName() const;
+
+private:
+    struct Image {
+        SDL_Texture* texture = nullptr;
+        int frameW = 0, frameH = 0;
+        int frames = 0, columns = 1;
+    };
+
+    const Image* FindImage(ImageId image) const;
+    bool TryFont(const std::string& file, int faceIndex, int pixelSize);
+    int64_t NowUs() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool videoUp_ = false;
+    std::vector<Image> images_;
+    std::unique_ptr<SdlText> text_;
+    std::string fontFile_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::vector<std::shared_ptr<const SampleBuffer>> sounds_;
+
+    uint8_t red_ = 255, green_ = 255, blue_ = 255, alpha_ = 255;
+    int pointerX_ = 0, pointerY_ = 0;
+    int presses_[3] = {0, 0, 0};  // indexed by Key
+    bool closeRequest_ = false;
+
+    uint64_t startTicks_ = 0;
+    TickSchedule ticks_;
+    std::mt19937 random_;
 };
 
 }  // namespace tav

@@ -1,0 +1,343 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/decode.h"
+#include "platform/files.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_text.h"
+
+namespace tav {
+
+namespace {
+
+constexpr int kCell = 64;  // frames of multi-frame images are 64 x 64 cells
+
+int64_t SteadyUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::mt19937 SeededGenerator() {
+    std::random_device device;
+    const uint64_t clock = static_cast<uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    std::seed_seq seed{device(), device(), static_cast<uint32_t>(clock),
+                       static_cast<uint32_t>(clock >> 32)};
+    return std::mt19937(seed);
+}
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+// "Data\fonts\Arial.ttf" -> "Arial": the family a font file is named after.
+std::string FamilyOf(const std::string& path) {
+    return std::filesystem::path(MapPath(path)).stem().string();
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform()
+    : text_(std::make_unique<SdlText>()),
+      audio_(std::make_unique<SdlAudio>()),
+      startTicks_(SDL_GetTicks64()),
+      ticks_(SteadyUs()),
+      random_(SeededGenerator()) {}
+
+SdlPlatform::~SdlPlatform() { CloseWindow(); }
+
+void SdlPlatform::CloseWindow() {
+    for (Image& image : images_) {
+        if (image.texture) SDL_DestroyTexture(image.texture);
+        image.texture = nullptr;
+    }
+    text_->ReleaseTexture();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    audio_->Close();
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoUp_ = false;
+    SDL_Quit();
+}
+
+// --- Process and window -------------------------------------------------------
+
+void SdlPlatform::ChangeToProgramFolder() {
+    char* base = SDL_GetBasePath();
+    if (!base) return;
+    std::error_code ignored;
+    std::filesystem::current_path(base, ignored);
+    SDL_free(base);
+}
+
+bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, std::string* error) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // While a button is held the pointer is followed outside the window.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    if (!videoUp_) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            return Fail(error, SDL_GetError());
+        videoUp_ = true;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_SHOWN);
+    if (!window_) return Fail(error, SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        const std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return Fail(error, why);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    audio_->Open();
+    ticks_ = TickSchedule(SteadyUs());  // the frame timer starts with the window
+    return true;
+}
+
+void SdlPlatform::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closeRequest_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequest_ = true;
+            // A press that switched windows is not meant for the game.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                std::fill(std::begin(presses_), std::end(presses_), 0);
+            break;
+        case SDL_MOUSEMOTION:
+            pointerX_ = event.motion.x;
+            pointerY_ = event.motion.y;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            pointerX_ = event.button.x;
+            pointerY_ = event.button.y;
+            if (event.button.button == SDL_BUTTON_LEFT) ++presses_[static_cast<int>(Key::LeftButton)];
+            if (event.button.button == SDL_BUTTON_RIGHT) ++presses_[static_cast<int>(Key::RightButton)];
+            break;
+        case SDL_KEYDOWN:
+            if (!event.key.repeat && event.key.keysym.sym == SDLK_ESCAPE)
+                ++presses_[static_cast<int>(Key::Escape)];
+            break;
+        default:
+            break;
+    }
+}
+
+int SdlPlatform::ReadPresses(Key key) {
+    int& count = presses_[static_cast<int>(key)];
+    const int value = count;
+    count = 0;
+    return value;
+}
+
+bool SdlPlatform::ReadCloseRequest() {
+    const bool value = closeRequest_;
+    closeRequest_ = false;
+    return value;
+}
+
+// --- Time and randomness --------------------------------------------------------
+
+int32_t SdlPlatform::Millis() {
+    return static_cast<int32_t>(static_cast<uint32_t>(SDL_GetTicks64() - startTicks_));
+}
+
+int64_t SdlPlatform::NowUs() const { return SteadyUs(); }
+
+// Sleeps in the event queue until the next tick, handling whatever arrives,
+// so presses and close requests made meanwhile are counted.
+void SdlPlatform::WaitForTick() {
+    for (;;) {
+        const int64_t now = NowUs();
+        if (ticks_.Consume(now) > 0) return;
+        const int64_t waitMs = std::max<int64_t>(1, (ticks_.NextWake() - now + 999) / 1000);
+        SDL_Event event;
+        if (videoUp_ && SDL_WaitEventTimeout(&event, static_cast<int>(waitMs))) {
+            HandleEvent(event);
+            PumpEvents();
+        } else if (!videoUp_) {
+            SDL_Delay(static_cast<Uint32>(waitMs));
+        }
+    }
+}
+
+int SdlPlatform::RandomInt(int a, int b) {
+    std::uniform_int_distribution<int> range(std::min(a, b), std::max(a, b));
+    return range(random_);
+}
+
+// --- Drawing ------------------------------------------------------------------------
+
+void SdlPlatform::Clear() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlPlatform::Show() {
+    audio_->Commit();  // the sounds of this frame start together
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::SetColour(int r, int g, int b) {
+    red_ = static_cast<uint8_t>(std::clamp(r, 0, 255));
+    green_ = static_cast<uint8_t>(std::clamp(g, 0, 255));
+    blue_ = static_cast<uint8_t>(std::clamp(b, 0, 255));
+}
+
+void SdlPlatform::SetAlpha(float a) {
+    const float clamped = std::isnan(a) ? 1.0f : std::clamp(a, 0.0f, 1.0f);
+    alpha_ = static_cast<uint8_t>(std::lround(clamped * 255.0f));
+}
+
+ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string* error) {
+    if (!renderer_) return Fail(error, "no window to draw in"), -1;
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) return Fail(error, "cannot read " + MapPath(path)), -1;
+    DecodedImage picture;
+    std::string why;
+    if (!DecodePng(*bytes, &picture, &why)) return Fail(error, MapPath(path) + ": " + why), -1;
+
+    Image image;
+    image.frames = std::max(1, frames);
+    image.frameW = image.frames > 1 ? kCell : picture.width;
+    image.frameH = image.frames > 1 ? kCell : picture.height;
+    image.columns = std::max(1, picture.width / image.frameW);
+    const int cells = image.columns * (picture.height / image.frameH);
+    if (cells < image.frames)
+        return Fail(error, MapPath(path) + ": " + std::to_string(picture.width) + " x " +
+                               std::to_string(picture.height) + " holds fewer than " +
+                               std::to_string(image.frames) + " frames of 64 x 64"),
+               -1;
+    image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      picture.width, picture.height);
+    if (!image.texture) return Fail(error, MapPath(path) + ": " + SDL_GetError()), -1;
+    SDL_UpdateTexture(image.texture, nullptr, picture.rgba.data(), picture.width * 4);
+    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeNearest);
+    images_.push_back(image);
+    return static_cast<ImageId>(images_.size()) - 1;
+}
+
+const SdlPlatform::Image* SdlPlatform::FindImage(ImageId image) const {
+    if (image < 0 || static_cast<size_t>(image) >= images_.size()) return nullptr;
+    return images_[image].texture ? &images_[image] : nullptr;
+}
+
+int SdlPlatform::ImageWidth(ImageId image) {
+    const Image* found = FindImage(image);
+    return found ? found->frameW : 0;
+}
+
+int SdlPlatform::ImageHeight(ImageId image) {
+    const Image* found = FindImage(image);
+    return found ? found->frameH : 0;
+}
+
+// The frame's centre goes on (x, y). The corner is snapped to the nearest
+// whole pixel so that every renderer puts each texel on exactly one pixel.
+void SdlPlatform::DrawImage(ImageId image, int frame, float x, float y) {
+    const Image* found = FindImage(image);
+    if (!found || !renderer_ || frame < 0 || frame >= found->frames) return;
+    const SDL_Rect source{(frame % found->columns) * found->frameW,
+                          (frame / found->columns) * found->frameH, found->frameW, found->frameH};
+    const SDL_Rect dest{static_cast<int>(std::floor(x - found->frameW * 0.5f + 0.5f)),
+                        static_cast<int>(std::floor(y - found->frameH * 0.5f + 0.5f)),
+                        found->frameW, found->frameH};
+    SDL_SetTextureColorMod(found->texture, red_, green_, blue_);
+    SDL_SetTextureAlphaMod(found->texture, alpha_);
+    SDL_RenderCopy(renderer_, found->texture, &source, &dest);
+}
+
+void SdlPlatform::DrawLine(int x1, int y1, int x2, int y2) {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, red_, green_, blue_, alpha_);
+    SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);  // draws both end pixels
+}
+
+bool SdlPlatform::TryFont(const std::string& file, int faceIndex, int pixelSize) {
+    if (file.empty() || !text_->OpenTrueType(file, faceIndex, pixelSize)) return false;
+    fontFile_ = file;
+    return true;
+}
+
+// The given file; else the system's best match for the family it is named
+// after (on systems without that file); else the built-in font.
+void SdlPlatform::LoadFont(const std::string& path, int pixelSize) {
+    if (TryFont(MapPath(path), 0, pixelSize)) return;
+    int faceIndex = 0;
+    const std::string match = FindSystemFont(FamilyOf(path), &faceIndex);
+    if (TryFont(match, faceIndex, pixelSize)) return;
+    text_->UseBuiltin();
+    fontFile_.clear();
+}
+
+int SdlPlatform::TextWidth(const std::string& text) { return text_->Width(text); }
+
+int SdlPlatform::TextHeight() { return text_->LineHeight(); }
+
+void SdlPlatform::DrawText(const std::string& text, int x, int y) {
+    text_->Draw(renderer_, text, x, y, red_, green_, blue_, alpha_);
+}
+
+// --- Audio ------------------------------------------------------------------------------
+
+SoundId SdlPlatform::LoadSound(const std::string& path, std::string* error) {
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) return Fail(error, "cannot read " + MapPath(path)), -1;
+    DecodedSound sound;
+    std::string why;
+    if (!DecodeOgg(*bytes, &sound, &why)) return Fail(error, MapPath(path) + ": " + why), -1;
+    sounds_.push_back(audio_->Convert(sound));
+    return static_cast<SoundId>(sounds_.size()) - 1;
+}
+
+int SdlPlatform::PlaySound(SoundId sound) {
+    if (sound < 0 || static_cast<size_t>(sound) >= sounds_.size()) return audio_->Play(nullptr);
+    return audio_->Play(sounds_[sound]);
+}
+
+void SdlPlatform::SetChannelVolume(int channel, float volume) { audio_->SetVolume(channel, volume); }
+
+// --- For tests ----------------------------------------------------------------------
+
+bool SdlPlatform::ReadPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, width, height) != 0) return false;
+    pixels->assign(static_cast<size_t>(*width) * *height, 0);
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
+                                *width * 4) == 0;
+}
+
+bool SdlPlatform::UsingBuiltinFont() const { return text_->IsBuiltin(); }
+
+int SdlPlatform::CharAdvance(uint8_t code) const { return text_->Advance(code); }
+
+bool SdlPlatform::HasAudioDevice() const { return audio_->HasDevice(); }
+
+size_t SdlPlatform::PlayingVoices() { return audio_->VoiceCount(); }
+
+const char* SdlPlatform::RendererName() const {
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
+    return info.name;
+}
+
+}  // namespace tav

@@ -1,0 +1,71 @@
+// Text for the SDL platform: a TrueType font rasterised once by FreeType into
+// a glyph atlas, or the built-in 8 x 16 font. Each byte of a string is one
+// character code (0..255, Latin-1); codes the font lacks are skipped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace tav {
+
+class SdlText {
+public:
+    SdlText() { UseBuiltin(); }
+    ~SdlText();
+    SdlText(const SdlText&) = delete;
+    SdlText& operator=(const SdlText&) = delete;
+
+    // Opens a font file at a pixel size; a size the face refuses is retried
+    // one pixel smaller. False (and nothing changes) when the file is no font.
+    bool OpenTrueType(const std::string& file, int faceIndex, int pixelSize);
+    // Switches to the built-in 8 x 16 font.
+    void UseBuiltin();
+
+    int Width(const std::string& text) const;
+    int LineHeight() const { return lineHeight_; }
+    int Ascent() const { return ascent_; }
+    bool IsBuiltin() const { return builtin_; }
+    // Whole-pixel advance of a code, or -1 when the font lacks it.
+    int Advance(uint8_t code) const;
+
+    // Draws with the top-left of the line box at (x, y), tinted and faded.
+    // The atlas texture is made on the first draw with a renderer.
+    void Draw(SDL_Renderer* renderer, const std::string& text, int x, int y, uint8_t r,
+              uint8_t g, uint8_t b, uint8_t alpha);
+    // Frees the atlas texture (before its renderer goes).
+    void ReleaseTexture();
+
+private:
+    struct Glyph {
+        bool present = false;
+        int advance = 0;
+        int left = 0, top = 0;  // bitmap offset from the pen on the line-box top
+        int x = 0, y = 0, w = 0, h = 0;  // place in the atlas
+    };
+    struct Bitmap {
+        int w = 0, h = 0;
+        std::vector<uint8_t> coverage;
+    };
+
+    void BuildAtlas(const std::array<Bitmap, 256>& bitmaps);
+
+    std::array<Glyph, 256> glyphs_;
+    int lineHeight_ = 0;
+    int ascent_ = 0;
+    bool builtin_ = true;
+    int atlasW_ = 0, atlasH_ = 0;
+    std::vector<uint8_t> atlas_;  // coverage, atlasW_ x atlasH_
+    SDL_Texture* texture_ = nullptr;
+    SDL_Renderer* textureRenderer_ = nullptr;
+};
+
+// The file of the system's best match for a font family (fontconfig), with
+// its face index; empty when there is none.
+std::string FindSystemFont(const std::string& family, int* faceIndex);
+
+}  // namespace tav
