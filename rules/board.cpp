@@ -59,8 +59,14 @@ void Board::DrawGrid() {
     const int32_t left = Left(), top = Top();
     const int32_t right = left + kCell * cols, bottom = top + kCell * rows;
     platform->SetColour(kGridGrey, kGridGrey, kGridGrey);
-    for (int32_t c = 0; c <= cols; ++c) platform->DrawLine(left + kCell * c, top, left + kCell * c, bottom);
-    for (int32_t r = 0; r <= rows; ++r) platform->DrawLine(left, top + kCell * r, right, top + kCell * r);
+    for (int32_t c = 0; c <= cols; ++c) {
+        const int32_t x = left + kCell * c;
+        platform->DrawLine(x, top, x, bottom);
+    }
+    for (int32_t r = 0; r <= rows; ++r) {
+        const int32_t y = top + kCell * r;
+        platform->DrawLine(left, y, right, y);
+    }
     platform->SetColour(255, 255, 255);
 }
 
@@ -98,8 +104,9 @@ int32_t CellMatch(const Board& board, int32_t c, int32_t r) {
     // Without a current piece there is nothing to match against.
     if (!neighbour || !currentPiece) return -1;
     if (neighbour->face == kJokerFace || currentPiece->face == kJokerFace) return 1;
-    if (neighbour->colour == currentPiece->colour || neighbour->face == currentPiece->face) return 1;
-    return 0;
+    const bool sameColour = neighbour->colour == currentPiece->colour;
+    const bool sameFace = neighbour->face == currentPiece->face;
+    return sameColour || sameFace ? 1 : 0;
 }
 
 void Board::CheckLines() {

@@ -61,7 +61,8 @@ TEST_F(BoardTest, TheThreeBoardsStartEmptyAtTheirPlaces) {
         EXPECT_EQ(c.board.Left(), c.left) << c.name;
         EXPECT_EQ(c.board.Top(), c.top) << c.name;
         ASSERT_EQ(c.board.cells.size(), static_cast<size_t>(c.cols)) << c.name;
-        for (const auto& column : c.board.cells) EXPECT_EQ(column.size(), static_cast<size_t>(c.rows));
+        for (const auto& column : c.board.cells)
+            EXPECT_EQ(column.size(), static_cast<size_t>(c.rows)) << c.name;
         EXPECT_EQ(Occupied(c.board), 0) << c.name;
     }
     EXPECT_EQ(mainBoard.CellCentreX(12), 832.0f);
@@ -102,7 +103,8 @@ TEST_F(BoardTest, MatchingRule) {
         {"only a diagonal neighbour", {5, 4}, 3, 2, {{1, 1, 3, 2}}, {-1, -1, -1, -1}, false},
         {"top-left corner, the edges count as no neighbour",
          {0, 0}, 3, 2, {{1, 0, 3, 0}}, {1, -1, -1, -1}, true},
-        {"bottom-right corner, a mismatch above", {12, 7}, 3, 2, {{0, -1, 9, 0}}, {-1, -1, -1, 0}, false},
+        {"bottom-right corner, a mismatch above",
+         {12, 7}, 3, 2, {{0, -1, 9, 0}}, {-1, -1, -1, 0}, false},
         {"a piece on the far edge does not wrap round", {0, 3}, 3, 2, {{12, 0, 3, 2}},
          {-1, -1, -1, -1}, false},
     };
@@ -328,7 +330,8 @@ TEST_F(BoardTest, DrawGridDrawsGreyLinesIncludingTheOuterEdges) {
         std::vector<std::vector<float>> drawn;
         for (const auto& line : fake.DrawsOf(DrawRecord::Line)) {
             drawn.push_back({line.x, line.y, line.x2, line.y2});
-            EXPECT_EQ((std::vector<int>{line.r, line.g, line.b}), (std::vector<int>{136, 136, 136}));
+            EXPECT_EQ((std::vector<int>{line.r, line.g, line.b}),
+                      (std::vector<int>{136, 136, 136}));
         }
         EXPECT_EQ(drawn, expected) << k.name;
         EXPECT_EQ(drawn.size(), static_cast<size_t>(k.board.cols + 1 + k.board.rows + 1));
