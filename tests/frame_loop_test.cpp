@@ -174,8 +174,9 @@ TEST_F(StartUpTest, AMissingResourceStopsStartUpBeforeAnythingIsWritten) {
         const bool started = StartUp(fake);
         std::cerr.rdbuf(old);
         EXPECT_FALSE(started);
-        EXPECT_NE(captured.str().find(bad), std::string::npos) << captured.str();
-        EXPECT_EQ(std::count(captured.str().begin(), captured.str().end(), '\n'), 1);
+        const std::string message = captured.str();
+        EXPECT_NE(message.find(bad), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         RunExitHooks();
         EXPECT_FALSE(fs::exists("Data/OPT"));
         EXPECT_FALSE(fs::exists("Data/H.score"));
