@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kStartRed = 128, kStartGreen = 255, kStartBlue = 128;
 constexpr int32_t kFadeMs = 2000;
-constexpr float kSpeed = 16.0f;         // pixels per frame
+constexpr float kSpeed = 16.0f;        // pixels per frame
 constexpr float kSnapDistance = 8.0f;  // closer than this, the piece lands
 
 // A 32-bit clock value plus an offset, wrapping like the clock itself does.
