@@ -20,13 +20,6 @@ int32_t ClockPlus(int32_t ms, int32_t offset) {
     return static_cast<int32_t>(static_cast<uint32_t>(ms) + static_cast<uint32_t>(offset));
 }
 
-// The glow pulses twice every 3.6 seconds: |sin| of a tenth of a degree per ms.
-float GlowAlpha() {
-    constexpr double kPi = 3.14159265358979323846;
-    const int32_t degrees = (nowMs % 3600) / 10;
-    return static_cast<float>(std::fabs(std::sin(degrees * kPi / 180.0)));
-}
-
 void DrawExploding(const Piece& piece) {
     // Blue is drawn first, then green, then red.
     const int blue = platform->RandomInt(1, 255);
@@ -104,7 +97,7 @@ void Piece::MoveTowardTarget() {
 
 void Piece::Draw() {
     if (isTarget) {
-        platform->SetAlpha(GlowAlpha());
+        platform->SetAlpha(PulseAlpha());
         platform->DrawImage(imgGlow, 0, x, y);
         platform->SetAlpha(1.0f);
     }

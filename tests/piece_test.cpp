@@ -178,8 +178,8 @@ TEST_F(PieceTest, GlowPulsesWithTheClock) {
         int32_t nowMs;
         float alpha;
     } cases[] = {
-        {0, 0},      {900, 1},    {300, 0.5f}, {309, 0.5f},  // whole degrees: 30.9 counts as 30
-        {2100, 0.5f}, {2700, 1}, {4500, 1},   {1800, 0},    {3599, 0.0174524f},
+        {0, 0},      {900, 1},    {300, 0.5f}, {309, 0.5135413f},  // 30.9 degrees
+        {2100, 0.5f}, {2700, 1}, {4500, 1},   {1800, 0},    {3599, 0.0017453f},
     };
     for (const auto& c : cases) {
         fake.ResetRecords();
