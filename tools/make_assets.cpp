@@ -1,0 +1,35 @@
+// Draws, composes and writes everything in Data/gfx, Data/sfx and Data/Level, then the
+// preview pictures for judging them. The same sources give byte-identical files each run.
+//
+// Usage: make_assets <Data folder> <preview folder>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "tools/levels.h"
+#include "tools/previews.h"
+#include "tools/sheets.h"
+#include "tools/sounds.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <Data folder> <preview folder>\n", argv[0]);
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const std::string data = argv[1], previews = argv[2];
+    try {
+        for (const char* sub : {"/gfx", "/sfx", "/Level"}) fs::create_directories(data + sub);
+        fs::create_directories(previews);
+        tav::assets::WriteImages(data + "/gfx");
+        tav::assets::WriteLevels(data + "/Level");
+        for (const auto& s : tav::assets::WriteSounds(data + "/sfx"))
+            std::printf("%-10s %.3f s  peak %6.1f dBFS  rms %6.1f dBFS  loudest 50 ms %6.1f dBFS\n",
+                        s.name.c_str(), s.seconds, s.peakDb, s.rmsDb, s.loudestDb);
+        tav::assets::WritePreviews(data, previews);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_assets: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

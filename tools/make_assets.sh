@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Rebuilds the asset generator and rewrites Data/gfx, Data/sfx and Data/Level, plus the
+# preview pictures in out/ (contact sheet and screen mock-ups, not committed).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/setup.sh"
+build="$root/build-assets"
+cmake -S "$root" -B "$build" -DTAV_TOOLS=ON >/dev/null
+cmake --build "$build" --target make_assets -j"$(nproc)"
+"$build/tools/make_assets" "$root/Data" "$root/out"
