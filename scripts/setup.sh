@@ -9,7 +9,7 @@ packages=(
   fonts-liberation fontconfig
   libgtest-dev googletest
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev
   sox libsox-fmt-all
   libcairo2-dev fonts-dejavu-core
 )

@@ -1,0 +1,223 @@
+# Shared steps of the real-window tests: the built program and a copy of Data/
+# in a folder of their own, a private Xvfb, the game driven with xdotool and
+# looked at with screenshots. Every wait is bounded; the EXIT trap ends the
+# game and the X server and removes the folder.
+#
+# Usage in a test script:
+#   source common.sh; tw_init <program> <Data dir> <send_close program>
+#   tw_start; tw_click 864 32; tw_key Escape; tw_expect_exit; ...
+#
+# There is no window manager in the test X server, so the window has no frame:
+# its geometry is the drawing area. The close box and Alt+F4 both make a window
+# manager send WM_DELETE_WINDOW; tw_close sends that message itself.
+
+set -uo pipefail
+
+TW_SKIP=77
+TW_FAILURES=0
+TW_GAME_PID=""
+TW_XVFB_PID=""
+TW_WINDOW=""
+TW_STATUS=""
+TW_STDERR=""
+TW_NAME=$(basename "$0" .sh)
+
+# ImageMagick's own convert, wherever a wrapper of the same name comes first.
+TW_CONVERT=convert
+[ -x /usr/bin/convert ] && TW_CONVERT=/usr/bin/convert
+
+tw_log() { echo "[$TW_NAME] $*"; }
+
+# X clients get 10 s at most: a stuck X server must not hang the test.
+TW_XDOTOOL=$(command -v xdotool || true)
+TW_IMPORT=$(command -v import || true)
+xdotool() { timeout 10 "$TW_XDOTOOL" "$@"; }
+import() { timeout 10 "$TW_IMPORT" "$@"; }
+
+tw_fail() {
+    tw_log "FAIL: $*"
+    TW_FAILURES=$((TW_FAILURES + 1))
+}
+
+tw_check() {  # tw_check "what" command... : passes when the command succeeds
+    local what=$1
+    shift
+    if "$@"; then tw_log "ok: $what"; else tw_fail "$what"; fi
+}
+
+tw_cleanup() {
+    if [ -n "$TW_GAME_PID" ] && kill -0 "$TW_GAME_PID" 2>/dev/null; then
+        kill -9 "$TW_GAME_PID" 2>/dev/null
+    fi
+    if [ -n "$TW_XVFB_PID" ]; then
+        kill "$TW_XVFB_PID" 2>/dev/null
+        wait "$TW_XVFB_PID" 2>/dev/null
+    fi
+    if [ -n "${TW_DIR:-}" ] && [ -z "${TW_KEEP:-}" ]; then rm -rf "$TW_DIR"; fi
+    if [ -n "${TW_DIR:-}" ] && [ -n "${TW_KEEP:-}" ]; then echo "kept $TW_DIR"; fi
+}
+
+# tw_init <program> <Data dir> <send_close>: skips (77) when a tool is missing.
+tw_init() {
+    local program=$1 data=$2
+    TW_SEND_CLOSE=$3
+    local tool
+    for tool in Xvfb xdotool import "$TW_CONVERT" compare identify timeout; do
+        if ! command -v "$tool" >/dev/null; then
+            tw_log "skipped: $tool is not installed"
+            exit $TW_SKIP
+        fi
+    done
+    [ -x "$program" ] || { tw_log "no program at $program"; exit 1; }
+    [ -d "$data/gfx" ] || { tw_log "no assets in $data"; exit 1; }
+    [ -x "$TW_SEND_CLOSE" ] || { tw_log "no send_close at $TW_SEND_CLOSE"; exit 1; }
+
+    TW_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-window.XXXXXX")
+    trap tw_cleanup EXIT
+    mkdir -p "$TW_DIR/game" "$TW_DIR/shots"
+    cp "$program" "$TW_DIR/game/tavrimo"
+    cp -r "$data" "$TW_DIR/game/Data"
+    rm -f "$TW_DIR/game/Data/OPT" "$TW_DIR/game/Data/H.score"  # start from the defaults
+    TW_GAME="$TW_DIR/game"
+    tw_start_x
+}
+
+# A private X server on the first free display (Xvfb picks it and tells us).
+tw_start_x() {
+    local fifo="$TW_DIR/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$TW_DIR/xvfb.log" &
+    TW_XVFB_PID=$!
+    local i
+    for i in $(seq 100); do
+        if [ -s "$fifo" ]; then break; fi
+        sleep 0.1
+    done
+    [ -s "$fifo" ] || { tw_log "Xvfb did not start"; cat "$TW_DIR/xvfb.log"; exit 1; }
+    export DISPLAY=":$(head -n1 "$fifo")"
+    tw_log "X server on $DISPLAY"
+}
+
+# Starts the game from an unrelated folder (it must find its own) and waits
+# for its window. The pointer is parked outside the window first.
+tw_start() {
+    xdotool mousemove 5 5
+    TW_STDERR="$TW_DIR/stderr.$RANDOM"
+    (cd / && exec "$TW_GAME/tavrimo") >"$TW_DIR/stdout.log" 2>"$TW_STDERR" &
+    TW_GAME_PID=$!
+    TW_WINDOW=""
+    local i
+    for i in $(seq 100); do
+        TW_WINDOW=$(xdotool search --name '^Tavrimo$' 2>/dev/null | head -n1)
+        if [ -n "$TW_WINDOW" ]; then break; fi
+        kill -0 "$TW_GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$TW_WINDOW" ]; then
+        tw_fail "no window titled Tavrimo appeared"
+        cat "$TW_STDERR"
+        exit 1
+    fi
+    xdotool windowfocus "$TW_WINDOW"
+    sleep 0.5  # a few frames, so the focus change has been handled
+}
+
+tw_move() { xdotool mousemove --window "$TW_WINDOW" "$1" "$2"; }
+tw_click() {
+    tw_move "$1" "$2"
+    sleep 0.1  # a frame sees the pointer over the target before the press
+    xdotool click 1
+}
+tw_key() { xdotool key "$1"; }
+tw_close() { timeout 10 "$TW_SEND_CLOSE" "$TW_WINDOW"; }
+
+# tw_shot <name>: a screenshot of the window; prints its path.
+tw_shot() {
+    local file="$TW_DIR/shots/$1.png"
+    import -window "$TW_WINDOW" "$file" 2>/dev/null
+    echo "$file"
+}
+
+# tw_expected_frame <picture> <frame> <out>: frame n of a sheet of 64 x 64
+# cells (or the whole picture for n = -1) as the game shows it on white.
+tw_expected_frame() {
+    local picture=$1 frame=$2 out=$3
+    local width alpha
+    width=$(identify -format '%w' "$picture")
+    alpha=$(identify -format '%A' "$picture")
+    local crop=()
+    if [ "$frame" -ge 0 ]; then
+        local columns=$((width / 64))
+        crop=(-crop "64x64+$(((frame % columns) * 64))+$(((frame / columns) * 64))" +repage)
+    fi
+    local mask=()
+    if [ "$alpha" = "False" ] || [ "$alpha" = "Undefined" ]; then mask=(-transparent '#000000'); fi
+    "$TW_CONVERT" "$picture" "${crop[@]}" "${mask[@]}" -background white -flatten \
+        -alpha off "PNG24:$out"
+}
+
+# tw_differing <shot> <x> <y> <w> <h> <expected>: pixels of the region that
+# differ from the expected picture by more than blending's rounding.
+tw_differing() {
+    local shot=$1 x=$2 y=$3 w=$4 h=$5 expected=$6
+    local region="$TW_DIR/region.png"
+    "$TW_CONVERT" "$shot" -crop "${w}x${h}+${x}+${y}" +repage -alpha off "PNG24:$region"
+    compare -metric AE -fuzz 2% "$region" "$expected" null: 2>&1 | cut -d' ' -f1
+}
+
+# tw_wait_frame <what> <picture> <frame> <centre x> <centre y>: polls
+# screenshots until the frame shows centred there (5 s at most).
+tw_wait_frame() {
+    local what=$1 picture=$2 frame=$3 cx=$4 cy=$5
+    local expected="$TW_DIR/expected.png"
+    tw_expected_frame "$picture" "$frame" "$expected"
+    local w h
+    w=$(identify -format '%w' "$expected")
+    h=$(identify -format '%h' "$expected")
+    local differing="" i shot
+    for i in $(seq 25); do
+        shot=$(tw_shot "poll")
+        differing=$(tw_differing "$shot" $((cx - w / 2)) $((cy - h / 2)) "$w" "$h" "$expected")
+        if [ "$differing" = "0" ]; then
+            tw_log "ok: $what"
+            return 0
+        fi
+        sleep 0.2
+    done
+    cp "$shot" "$TW_DIR/shots/failed-$RANDOM.png"
+    tw_fail "$what ($differing pixels differ)"
+    return 1
+}
+
+# tw_expect_exit <what>: the game ends within 5 s with status 0 and prints nothing.
+tw_expect_exit() {
+    local what=$1 i
+    for i in $(seq 50); do
+        kill -0 "$TW_GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$TW_GAME_PID" 2>/dev/null; then
+        tw_fail "$what: the game is still running"
+        kill -9 "$TW_GAME_PID"
+        wait "$TW_GAME_PID" 2>/dev/null
+        TW_GAME_PID=""
+        return 1
+    fi
+    wait "$TW_GAME_PID"
+    TW_STATUS=$?
+    TW_GAME_PID=""
+    tw_check "$what: exit status 0 (was $TW_STATUS)" [ "$TW_STATUS" -eq 0 ]
+    tw_check "$what: nothing on standard error" [ ! -s "$TW_STDERR" ]
+    [ -s "$TW_STDERR" ] && sed 's/^/    stderr: /' "$TW_STDERR"
+    return 0
+}
+
+# The result line and exit status of a test script.
+tw_finish() {
+    if [ "$TW_FAILURES" -gt 0 ]; then
+        tw_log "$TW_FAILURES check(s) failed"
+        TW_KEEP=1
+        exit 1
+    fi
+    tw_log "all checks passed"
+    exit 0
+}
