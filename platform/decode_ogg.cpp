@@ -26,6 +26,7 @@ size_t ReadMemory(void* dest, size_t size, size_t count, void* source) {
     if (size == 0) return 0;
     const size_t left = src->bytes->size() - src->position;
     const size_t items = std::min(count, left / size);
+    if (items == 0) return 0;
     std::memcpy(dest, src->bytes->data() + src->position, items * size);
     src->position += items * size;
     return items;

@@ -37,6 +37,7 @@ void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
     const size_t left = reader->bytes->size() - reader->position;
     if (length > left) png_error(png, "the data ends early");
+    if (length == 0) return;
     std::memcpy(data, reader->bytes->data() + reader->position, length);
     reader->position += length;
 }

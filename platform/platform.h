@@ -61,7 +61,8 @@ public:
     virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
     // Loads a TrueType font at a pixel size and makes it current. When the
     // file cannot be used the platform looks for a system match for the same
-    // family, and failing that keeps its built-in 8 x 16 font.
+    // family, and failing that keeps its built-in 8 x 16 font. In text, each
+    // byte is one character code (0..255); codes the font lacks are skipped.
     virtual void LoadFont(const std::string& path, int pixelSize) = 0;
     virtual int TextWidth(const std::string& text) = 0;  // sum of whole-pixel advances
     virtual int TextHeight() = 0;                        // line height
@@ -72,6 +73,7 @@ public:
     // Decodes an OGG Vorbis file in full. -1 and *error when it fails.
     virtual SoundId LoadSound(const std::string& path, std::string* error) = 0;
     // Starts a new non-looping voice on a new channel; returns the channel.
+    // The voices started during a frame begin together when it is shown.
     virtual int PlaySound(SoundId sound) = 0;
     // Linear volume 0..1, applied as an attenuation of (1 - v^0.1) * 100 dB.
     virtual void SetChannelVolume(int channel, float volume) = 0;

@@ -37,6 +37,12 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
+// A failed load: the reason in *error, the handle -1.
+int NoHandle(std::string* error, const std::string& why) {
+    Fail(error, why);
+    return -1;
+}
+
 // "Data\fonts\Arial.ttf" -> "Arial": the family a font file is named after.
 std::string FamilyOf(const std::string& path) {
     return std::filesystem::path(MapPath(path)).stem().string();
@@ -209,12 +215,12 @@ void SdlPlatform::SetAlpha(float a) {
 }
 
 ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string* error) {
-    if (!renderer_) return Fail(error, "no window to draw in"), -1;
+    if (!renderer_) return NoHandle(error, "no window to draw in");
     const auto bytes = ReadWholeFile(path);
-    if (!bytes) return Fail(error, "cannot read " + MapPath(path)), -1;
+    if (!bytes) return NoHandle(error, "cannot read " + MapPath(path));
     DecodedImage picture;
     std::string why;
-    if (!DecodePng(*bytes, &picture, &why)) return Fail(error, MapPath(path) + ": " + why), -1;
+    if (!DecodePng(*bytes, &picture, &why)) return NoHandle(error, MapPath(path) + ": " + why);
 
     Image image;
     image.frames = std::max(1, frames);
@@ -223,13 +229,12 @@ ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string*
     image.columns = std::max(1, picture.width / image.frameW);
     const int cells = image.columns * (picture.height / image.frameH);
     if (cells < image.frames)
-        return Fail(error, MapPath(path) + ": " + std::to_string(picture.width) + " x " +
-                               std::to_string(picture.height) + " holds fewer than " +
-                               std::to_string(image.frames) + " frames of 64 x 64"),
-               -1;
+        return NoHandle(error, MapPath(path) + ": " + std::to_string(picture.width) + " x " +
+                                   std::to_string(picture.height) + " holds fewer than " +
+                                   std::to_string(image.frames) + " frames of 64 x 64");
     image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                       picture.width, picture.height);
-    if (!image.texture) return Fail(error, MapPath(path) + ": " + SDL_GetError()), -1;
+    if (!image.texture) return NoHandle(error, MapPath(path) + ": " + SDL_GetError());
     SDL_UpdateTexture(image.texture, nullptr, picture.rgba.data(), picture.width * 4);
     SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeNearest);
@@ -302,10 +307,10 @@ void SdlPlatform::DrawText(const std::string& text, int x, int y) {
 
 SoundId SdlPlatform::LoadSound(const std::string& path, std::string* error) {
     const auto bytes = ReadWholeFile(path);
-    if (!bytes) return Fail(error, "cannot read " + MapPath(path)), -1;
+    if (!bytes) return NoHandle(error, "cannot read " + MapPath(path));
     DecodedSound sound;
     std::string why;
-    if (!DecodeOgg(*bytes, &sound, &why)) return Fail(error, MapPath(path) + ": " + why), -1;
+    if (!DecodeOgg(*bytes, &sound, &why)) return NoHandle(error, MapPath(path) + ": " + why);
     sounds_.push_back(audio_->Convert(sound));
     return static_cast<SoundId>(sounds_.size()) - 1;
 }

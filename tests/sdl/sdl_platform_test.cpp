@@ -128,6 +128,12 @@ TEST_F(SdlTest, FramesOutsideTheImageAndBadHandlesDrawNothing) {
 TEST_F(SdlTest, ImagesThatCannotBeUsedFailWithAReason) {
     WriteBytes("Data/gfx/sheet.png", TwoFrameSheet());
     WriteBytes("Data/gfx/junk.png", {1, 2, 3});
+    {
+        SdlPlatform windowless;
+        std::string error;
+        EXPECT_EQ(windowless.LoadImage("Data\\gfx\\sheet.png", 2, &error), -1) << "no window yet";
+        EXPECT_FALSE(error.empty());
+    }
     SdlPlatform& machine = Open();
     struct Case {
         const char* path;
