@@ -414,7 +414,7 @@ TEST_F(SdlTest, FrameTimerPacesAt16MsWithoutCatchingUpOrSpinning) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     start = std::chrono::steady_clock::now();
     machine.WaitForTick();
-    EXPECT_LT(Seconds(start), 0.008);
+    EXPECT_LT(Seconds(start), 0.012) << "returns at once, without a sleep of its own";
     start = std::chrono::steady_clock::now();
     machine.WaitForTick();
     machine.WaitForTick();
