@@ -1,11 +1,11 @@
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "rules/piece.h"
 #include "shell/frame_loop.h"
 #include "storage/score_table.h"
 #include "tests/game_fixture.h"
+#include "tests/storage_fixture.h"
 #include "ui/helpers.h"
 
 namespace tav {
@@ -111,26 +111,19 @@ TEST_F(FrameLoopTest, UnknownScreenRunsNoHandler) {
     EXPECT_EQ(fake.draws.size(), 2u);
 }
 
-// Start-up in a temporary program folder.
-class StartUpTest : public GameTest {
+// Start-up in a temporary program folder, with "windir" unset.
+class StartUpTest : public StorageTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("tav_startup_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "Data");
-        fs::current_path(dir_);
+        StorageTest::SetUp();
+        fs::create_directories("Data");
         if (const char* w = std::getenv("windir")) savedWindir_ = w;
         ::unsetenv("windir");
     }
     void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
         if (!savedWindir_.empty()) ::setenv("windir", savedWindir_.c_str(), 1);
-        GameTest::TearDown();
+        StorageTest::TearDown();
     }
-    fs::path old_, dir_;
     std::string savedWindir_;
 };
 
@@ -169,25 +162,19 @@ TEST_F(StartUpTest, FontPathFollowsWindir) {
 TEST_F(StartUpTest, AMissingResourceStopsStartUpBeforeAnythingIsWritten) {
     for (const std::string bad : {"Data\\gfx\\TileSet.png", "Data\\sfx\\mhmh.ogg"}) {
         fake.failingPaths = {bad};
-        std::ostringstream captured;
-        auto* old = std::cerr.rdbuf(captured.rdbuf());
-        const bool started = StartUp(fake);
-        std::cerr.rdbuf(old);
-        EXPECT_FALSE(started);
-        const std::string message = captured.str();
-        EXPECT_NE(message.find(bad), std::string::npos) << message;
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        CerrCapture captured;
+        EXPECT_FALSE(StartUp(fake));
+        EXPECT_NE(captured.Text().find(bad), std::string::npos) << captured.Text();
+        EXPECT_EQ(captured.Lines(), 1) << captured.Text();
         RunExitHooks();
         EXPECT_FALSE(fs::exists("Data/OPT"));
         EXPECT_FALSE(fs::exists("Data/H.score"));
     }
     fake.failingPaths.clear();
     fake.windowFails = true;
-    std::ostringstream captured;
-    auto* old = std::cerr.rdbuf(captured.rdbuf());
+    CerrCapture captured;
     EXPECT_FALSE(StartUp(fake));
-    std::cerr.rdbuf(old);
-    EXPECT_NE(captured.str().find("window"), std::string::npos);
+    EXPECT_NE(captured.Text().find("window"), std::string::npos);
 }
 
 }  // namespace

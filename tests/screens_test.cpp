@@ -1,39 +1,21 @@
-#include <filesystem>
-#include <fstream>
-
 #include "rules/board.h"
 #include "rules/piece.h"
 #include "shell/frame_loop.h"
 #include "shell/screens.h"
 #include "storage/score_table.h"
 #include "tests/game_fixture.h"
+#include "tests/storage_fixture.h"
 #include "ui/helpers.h"
 
 namespace tav {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Whole frames through the frame loop, in a temporary program folder whose
 // Data\Level holds only the level files a test writes.
-class ScreensTest : public GameTest {
+class ScreensTest : public StorageTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("tav_screens_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "Data" / "Level");
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-        GameTest::TearDown();
-    }
-
     void WriteLevel(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / "Data" / "Level" / name, std::ios::binary) << text;
+        WriteText("Data/Level/" + name, text);
     }
 
     // One frame at time t with the pointer at (mx, my) and the given presses.
@@ -64,8 +46,6 @@ protected:
         const auto played = fake.SoundsPlayed();
         return static_cast<int>(std::count(played.begin(), played.end(), s));
     }
-
-    fs::path old_, dir_;
 };
 
 // --- Title ------------------------------------------------------------------
