@@ -15,3 +15,6 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTAV_SANITIZE=O
 cmake --build "$root/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -L sanitize
+
+# A short run of every fuzz target (clang, libFuzzer), about ten seconds each.
+bash "$root/fuzz/run.sh" 10

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, address and undefined-behaviour
+# sanitizers) in build-fuzz/ and runs each for a bounded time.
+#
+#   bash fuzz/run.sh [seconds per target, default 60] [target ...]
+#
+# Targets: level scores options byte_reader png ogg (all when none named).
+# New inputs are kept in build-fuzz/corpus/<target>/, inputs that break a
+# check in build-fuzz/findings/. Exits non-zero when any target found one.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(level scores options byte_reader png ogg)
+build="$root/build-fuzz"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAV_FUZZ=ON -DTAV_TESTS=OFF -DTAV_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+
+# Seed folders of each target: the shipped data files and small made-up files.
+seeds_of() {
+  case "$1" in
+    level) echo "$root/Data/Level" ;;
+    scores) echo "$root/fuzz/seeds/scores" ;;
+    options) echo "$root/fuzz/seeds/options" ;;
+    byte_reader) echo "$root/Data/Level $root/fuzz/seeds/scores" ;;
+    png) echo "$root/Data/gfx" ;;
+    ogg) echo "$root/Data/sfx" ;;
+  esac
+}
+dict_of() {
+  case "$1" in
+    png) echo "-dict=$root/fuzz/png.dict" ;;
+    ogg) echo "-dict=$root/fuzz/ogg.dict" ;;
+  esac
+}
+
+mkdir -p "$build/findings" "$build/logs"
+failed=0
+printf '%-12s %12s %10s %8s  %s\n' target executions per-second corpus result
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  log="$build/logs/$t.log"
+  mkdir -p "$corpus"
+  # Full stacks for the sound decoder, so that lsan.supp can name the call.
+  unwind=1
+  [ "$t" = ogg ] && unwind=0
+  # shellcheck disable=SC2046
+  if ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=$unwind" UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0" \
+      "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$build/findings/$t-" $(dict_of "$t") \
+      "$corpus" $(seeds_of "$t") >"$log" 2>&1; then
+    result=ok
+  else
+    result="FOUND (see $log)"
+    failed=1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  printf '%-12s %12s %10s %8s  %s\n' "$t" "${runs:-?}" "${rate:-?}" \
+    "$(find "$corpus" -type f | wc -l)" "$result"
+done
+exit $failed
