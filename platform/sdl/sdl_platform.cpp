@@ -43,6 +43,18 @@ int NoHandle(std::string* error, const std::string& why) {
     return -1;
 }
 
+// Without a display SDL falls back to drivers that show nothing, and the game
+// would run on unseen for ever. Only a run that asks for one by name (the
+// tests, through SDL_VIDEODRIVER) may use them. Empty when the driver shows.
+std::string WhyNothingShows() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (!name.empty() && name != "offscreen" && name != "dummy") return "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!name.empty() && asked && std::string(asked).find(name) != std::string::npos) return "";
+    return "no display to show it on (SDL offers only its \"" + name + "\" video driver)";
+}
+
 // "Data\fonts\Arial.ttf" -> "Arial": the family a font file is named after.
 std::string FamilyOf(const std::string& path) {
     return std::filesystem::path(MapPath(path)).stem().string();
@@ -94,6 +106,7 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
             return Fail(error, SDL_GetError());
         videoUp_ = true;
     }
+    if (const std::string why = WhyNothingShows(); !why.empty()) return Fail(error, why);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_SHOWN);
     if (!window_) return Fail(error, SDL_GetError());
