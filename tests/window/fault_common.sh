@@ -1,0 +1,142 @@
+# Steps the fault tests share, on top of common.sh: score files written and
+# read byte by byte, a pristine Data/ to go back to between cases, runs that
+# must fail at start-up, and ends that may report on standard error.
+#
+# Usage: source common.sh; source fault_common.sh; tw_init ...; fault_init
+
+# fault_init: keeps a pristine copy of the game's Data/ and undoes every
+# fault (immutable flags, mounts) before common.sh's clean-up runs.
+fault_init() {
+    FAULT_PRISTINE="$TW_DIR/pristine"
+    cp -r "$TW_GAME/Data" "$FAULT_PRISTINE"
+    FAULT_MOUNTED=""
+    trap 'fault_undo; tw_cleanup' EXIT
+}
+
+fault_undo() {
+    chattr -R -i "$TW_GAME/Data" 2>/dev/null
+    if [ -n "$FAULT_MOUNTED" ]; then
+        umount "$FAULT_MOUNTED" 2>/dev/null || umount -l "$FAULT_MOUNTED" 2>/dev/null
+        FAULT_MOUNTED=""
+    fi
+}
+
+# fault_reset: Data/ as shipped again, without score or options file.
+fault_reset() {
+    fault_undo
+    rm -rf "$TW_GAME/Data"
+    cp -r "$FAULT_PRISTINE" "$TW_GAME/Data"
+}
+
+# fault_int32 <n>: four bytes, little-endian, two's complement.
+fault_int32() {
+    local v=$(($1 & 0xFFFFFFFF))
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) \
+        $((v >> 16 & 255)) $((v >> 24 & 255)))"
+}
+
+# fault_record <name> <points>: one record of the score file.
+fault_record() {
+    fault_int32 "${#1}"
+    printf '%s' "$1"
+    fault_int32 "$2"
+}
+
+# fault_write_table <file> "NAME points"...: a score file of these records.
+fault_write_table() {
+    local file=$1 entry name points
+    shift
+    : >"$file"
+    for entry in "$@"; do
+        read -r name points <<<"$entry"
+        fault_record "$name" "$points" >>"$file"
+    done
+}
+
+# fault_table <file>: prints the records as "NAME points" lines, one a line;
+# fails unless the file is exactly five whole records.
+fault_table() {
+    local bytes
+    bytes=($(od -An -v -tu1 "$1" 2>/dev/null)) || return 1
+    local n=${#bytes[@]} at=0 record length points name i
+    for record in 1 2 3 4 5; do
+        [ $((n - at)) -ge 4 ] || return 1
+        length=$((bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24))
+        [ "$length" -le 255 ] || return 1
+        [ $((n - at - 4)) -ge $((length + 4)) ] || return 1
+        name=""
+        for ((i = at + 4; i < at + 4 + length; i++)); do
+            name+=$(printf "\\x$(printf %02x "${bytes[i]}")")
+        done
+        at=$((at + 4 + length))
+        points=$((bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24))
+        [ "$points" -ge 2147483648 ] && points=$((points - 4294967296))
+        at=$((at + 4))
+        echo "$name $points"
+    done
+    [ "$at" -eq "$n" ]
+}
+
+# fault_lines <lines...>: the same lines joined, for comparing tables.
+fault_lines() { printf '%s\n' "$@"; }
+
+# fault_bytes <file>: the file's bytes as decimal numbers separated by spaces.
+fault_bytes() { od -An -v -tu1 "$1" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+fault_empty_folder() { [ -d "$1" ] && [ -z "$(ls -A "$1")" ]; }
+
+# fault_snapshot: every name in Data/ with its kind and the checksum of each file.
+fault_snapshot() {
+    (cd "$TW_GAME/Data" && find . -printf '%y %p\n' | sort && find . -type f -exec md5sum {} + | sort -k2)
+}
+
+# fault_count_lines <file>: number of lines in it.
+fault_count_lines() { wc -l <"$1" | tr -d ' '; }
+
+# A status of a run that failed on its own: not 0, not timeout's 124.
+fault_failed() { [ "$1" -ne 0 ] && [ "$1" -ne 124 ]; }
+
+# fault_expect_start_failure <what> <needle>: the game, started from /, ends
+# by itself within 20 s with a non-zero status and exactly one line on
+# standard error that names <needle>, and Data/ is exactly as before.
+fault_expect_start_failure() {
+    local what=$1 needle=$2 before after status
+    before=$(fault_snapshot)
+    local err="$TW_DIR/start-failure.$RANDOM"
+    (cd / && exec timeout 20 "$TW_GAME/tavrimo") >/dev/null 2>"$err"
+    status=$?
+    after=$(fault_snapshot)
+    tw_check "$what: ends by itself with a non-zero status (was $status)" fault_failed "$status"
+    tw_check "$what: exactly one line on standard error" [ "$(fault_count_lines "$err")" = 1 ]
+    tw_check "$what: the line names $needle" grep -qF "$needle" "$err"
+    tw_check "$what: nothing in Data/ was touched" [ "$before" = "$after" ]
+    sed 's/^/    stderr: /' "$err"
+}
+
+# fault_expect_end <what> <lines> [needle...]: the game ends within 5 s with
+# status 0 after writing <lines> lines to standard error over the whole run,
+# each needle on one of them.
+fault_expect_end() {
+    local what=$1 lines=$2 i needle
+    shift 2
+    for i in $(seq 50); do
+        kill -0 "$TW_GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$TW_GAME_PID" 2>/dev/null; then
+        tw_fail "$what: the game is still running"
+        kill -9 "$TW_GAME_PID"
+        wait "$TW_GAME_PID" 2>/dev/null
+        TW_GAME_PID=""
+        return 1
+    fi
+    wait "$TW_GAME_PID"
+    TW_STATUS=$?
+    TW_GAME_PID=""
+    tw_check "$what: exit status 0 (was $TW_STATUS)" [ "$TW_STATUS" -eq 0 ]
+    tw_check "$what: $lines line(s) on standard error" [ "$(fault_count_lines "$TW_STDERR")" = "$lines" ]
+    for needle in "$@"; do
+        tw_check "$what: standard error names $needle" grep -qF "$needle" "$TW_STDERR"
+    done
+    sed 's/^/    stderr: /' "$TW_STDERR"
+}
