@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -338,6 +339,38 @@ TEST_F(BoardTest, DrawGridDrawsGreyLinesIncludingTheOuterEdges) {
         EXPECT_EQ(fake.draws.size(), drawn.size()) << "nothing but lines";
         EXPECT_EQ((std::vector<int>{fake.colourR, fake.colourG, fake.colourB}),
                   (std::vector<int>{255, 255, 255}));
+    }
+}
+
+}  // namespace
+}  // namespace tav
+
+namespace tav {
+namespace {
+
+// A flight whose distance is exactly 8 + 16k pixels would never snap; every
+// flight the game makes (from the top centre to any cell of the three boards)
+// must land, and in the frames its length promises.
+TEST_F(GameTest, EveryFlightFromTheTopCentreLands) {
+    for (Board* board : {&mainBoard, &titleRowA, &titleRowB}) {
+        for (int32_t c = 0; c < board->cols; ++c) {
+            for (int32_t r = 0; r < board->rows; ++r) {
+                Piece::ClearAll();
+                Piece::Create(0, 0, 448, 64, false);
+                const float tx = board->CellCentreX(c), ty = board->CellCentreY(r);
+                PieceRef piece = Piece::SendCurrentTo(tx, ty);
+                const int expected = static_cast<int>(std::hypot(tx - 448.0f, ty - 64.0f) / 16.0f) + 2;
+                int calls = 0;
+                while (piece->targetX != kNotFlying && calls < 1000) {
+                    piece->MoveTowardTarget();
+                    ++calls;
+                }
+                EXPECT_LE(calls, expected) << "cell " << c << "," << r << " of a board at y "
+                                           << board->centreY;
+                EXPECT_EQ(piece->x, tx);
+                EXPECT_EQ(piece->y, ty);
+            }
+        }
     }
 }
 
