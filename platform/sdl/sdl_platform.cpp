@@ -72,10 +72,9 @@ SdlPlatform::SdlPlatform()
 SdlPlatform::~SdlPlatform() { CloseWindow(); }
 
 void SdlPlatform::CloseWindow() {
-    for (Image& image : images_) {
-        if (image.texture) SDL_DestroyTexture(image.texture);
-        image.texture = nullptr;
-    }
+    for (Image& image : images_) image.texture = nullptr;
+    for (SDL_Texture* page : pages_) SDL_DestroyTexture(page);
+    pages_.clear();
     text_->ReleaseTexture();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -245,14 +244,38 @@ ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string*
         return NoHandle(error, MapPath(path) + ": " + std::to_string(picture.width) + " x " +
                                    std::to_string(picture.height) + " holds fewer than " +
                                    std::to_string(image.frames) + " frames of 64 x 64");
-    image.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                      picture.width, picture.height);
+    image.texture = PlaceOnPage(picture.width, picture.height, &image.originX, &image.originY);
     if (!image.texture) return NoHandle(error, MapPath(path) + ": " + SDL_GetError());
-    SDL_UpdateTexture(image.texture, nullptr, picture.rgba.data(), picture.width * 4);
-    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeNearest);
+    const SDL_Rect place{image.originX, image.originY, picture.width, picture.height};
+    SDL_UpdateTexture(image.texture, &place, picture.rgba.data(), picture.width * 4);
     images_.push_back(image);
     return static_cast<ImageId>(images_.size()) - 1;
+}
+
+// The page and place for a picture: on the current shelf, on a new shelf
+// below it, or on a new page (as large as the picture when it is larger).
+SDL_Texture* SdlPlatform::PlaceOnPage(int width, int height, int* x, int* y) {
+    constexpr int kPageSize = 1024;
+    if (shelfX_ + width > kPageSize) {
+        shelfX_ = 0;
+        shelfY_ += shelfHeight_;
+        shelfHeight_ = 0;
+    }
+    if (pages_.empty() || shelfY_ + height > kPageSize || shelfX_ + width > kPageSize) {
+        SDL_Texture* page = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                              SDL_TEXTUREACCESS_STATIC, std::max(kPageSize, width),
+                                              std::max(kPageSize, height));
+        if (!page) return nullptr;
+        SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(page, SDL_ScaleModeNearest);
+        pages_.push_back(page);
+        shelfX_ = shelfY_ = shelfHeight_ = 0;
+    }
+    *x = shelfX_;
+    *y = shelfY_;
+    shelfX_ += width;
+    shelfHeight_ = std::max(shelfHeight_, height);
+    return pages_.back();
 }
 
 const SdlPlatform::Image* SdlPlatform::FindImage(ImageId image) const {
@@ -275,8 +298,9 @@ int SdlPlatform::ImageHeight(ImageId image) {
 void SdlPlatform::DrawImage(ImageId image, int frame, float x, float y) {
     const Image* found = FindImage(image);
     if (!found || !renderer_ || frame < 0 || frame >= found->frames) return;
-    const SDL_Rect source{(frame % found->columns) * found->frameW,
-                          (frame / found->columns) * found->frameH, found->frameW, found->frameH};
+    const SDL_Rect source{found->originX + (frame % found->columns) * found->frameW,
+                          found->originY + (frame / found->columns) * found->frameH, found->frameW,
+                          found->frameH};
     const SDL_Rect dest{static_cast<int>(std::floor(x - found->frameW * 0.5f + 0.5f)),
                         static_cast<int>(std::floor(y - found->frameH * 0.5f + 0.5f)),
                         found->frameW, found->frameH};

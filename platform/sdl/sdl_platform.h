@@ -78,12 +78,14 @@ public:
 
 private:
     struct Image {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr;  // a page of pages_, shared with other images
+        int originX = 0, originY = 0;    // where the picture sits on its page
         int frameW = 0, frameH = 0;
         int frames = 0, columns = 1;
     };
 
     const Image* FindImage(ImageId image) const;
+    SDL_Texture* PlaceOnPage(int width, int height, int* x, int* y);
     bool TryFont(const std::string& file, int faceIndex, int pixelSize);
     int64_t NowUs() const;
 
@@ -91,6 +93,11 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     bool videoUp_ = false;
     std::vector<Image> images_;
+    // Every picture goes on a shared texture page, so that drawing a tile and
+    // then its colour does not switch textures: each switch costs a software
+    // OpenGL renderer a great deal. Pictures are shelved left to right.
+    std::vector<SDL_Texture*> pages_;
+    int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // on the last page
     std::unique_ptr<SdlText> text_;
     std::string fontFile_;
     std::unique_ptr<SdlAudio> audio_;
