@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Measures the game's performance next to bare SDL programs and prints
+# Markdown tables (also written to build-bench/bench-results.md):
+#   frame cost (offscreen, OpenGL and software renderers), game logic alone,
+#   start-up and peak memory (offscreen and in Xvfb), idle CPU in Xvfb on the
+#   Title, Play and HighScores screens, and the audio mixer.
+# Nothing here passes or fails on a time; the figures are for reading.
+#
+#   bash bench/run.sh                  everything (about ten minutes on two cores)
+#   bash bench/run.sh --quick          fewer start-up runs and 5 s idle samples
+#   bash bench/run.sh --only SECTION   one of frames, logic, startup, idle, mixer
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-bench"
+startRuns=15
+idleSeconds=10
+only=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --quick) startRuns=5; idleSeconds=5 ;;
+        --only) only=$2; shift ;;
+        *) echo "usage: bash bench/run.sh [--quick] [--only SECTION]" >&2; exit 2 ;;
+    esac
+    shift
+done
+wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
+
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tavrimo tav_bench tav_bench_bare tav_bench_start_game \
+    >/dev/null
+
+export SDL_AUDIODRIVER=dummy  # an audio thread as with a real device, on any machine
+bench="$build/tav_bench"
+bare="$build/tav_bench_bare"
+results="$build/bench-results.md"
+shots="$build/bench-shots"
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-bench.XXXXXX")
+xvfb_pid=""
+child_pid=""
+
+cleanup() {
+    if [ -n "$child_pid" ] && kill -0 "$child_pid" 2>/dev/null; then kill -9 "$child_pid"; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- A private X server -------------------------------------------------------------
+
+start_xvfb() {
+    local n=90
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
+    echo "Xvfb did not start" >&2
+    exit 1
+}
+
+# --- Idle cost ----------------------------------------------------------------------
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }  # user + system, all threads
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+now() { date +%s.%N; }
+
+# Starts a program, lets it settle, then samples its CPU time (and the X
+# server's) over idleSeconds of wall-clock time. Prints one table row.
+#   idle_row <label> <navigation function> <program> [args...]
+idle_row() {
+    local label=$1 navigate=$2
+    shift 2
+    "$@" >/dev/null 2>&1 &
+    child_pid=$!
+    local window
+    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tavrimo$' | head -n1)
+    "$navigate" "$window"
+    sleep 2
+    local t0 c0 x0 t1 c1 x1 hz
+    hz=$(getconf CLK_TCK)
+    t0=$(now); c0=$(ticks "$child_pid"); x0=$(ticks "$xvfb_pid")
+    sleep "$idleSeconds"
+    t1=$(now); c1=$(ticks "$child_pid"); x1=$(ticks "$xvfb_pid")
+    local peak
+    peak=$(peak_kb "$child_pid")
+    mkdir -p "$shots"
+    timeout 10 import -window "$window" "$shots/$(echo "$label" | tr -c 'A-Za-z0-9\n' '_').png" \
+        2>/dev/null || true
+    kill -TERM "$child_pid"
+    wait "$child_pid" 2>/dev/null || true
+    child_pid=""
+    awk -v l="$label" -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+        -v p="$peak" 'BEGIN { w = t1 - t0;
+          printf "| %s | %.3f | %.3f | %.1f |\n", l, c / hz / w, x / hz / w, p / 1024 }'
+}
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
+stay() { :; }
+to_play() { click "$1" 448 720; click "$1" 448 192; }         # Title OK, Menu: play
+to_high_scores() { click "$1" 448 720; click "$1" 448 499; }  # Title OK, Menu: high scores
+
+idle_section() {
+    local game="$work/game"
+    mkdir -p "$game"
+    cp "$build/tavrimo" "$game/"
+    cp -r "$build/Data" "$game/Data"
+    rm -f "$game/Data/H.score" "$game/Data/OPT"
+    local title play high
+    title=$("$bench" counts title)
+    play=$("$bench" counts play-start)
+    high=$("$bench" counts high-scores)
+    echo
+    echo "Idle cost in Xvfb: CPU seconds per wall-clock second over ${idleSeconds} s, after 2 s to settle"
+    echo "(all threads of the program; the X server's share shown beside it); peak memory = VmHWM"
+    echo
+    echo "| program | CPU s/s | Xvfb CPU s/s | peak memory MB |"
+    echo "|---|---|---|---|"
+    idle_row "game, Title (demonstration running)" stay "$game/tavrimo"
+    idle_row "game, Play (level 1)" to_play "$game/tavrimo"
+    idle_row "game, HighScores" to_high_scores "$game/tavrimo"
+    idle_row "bare loop: clear + present" stay "$bare" idle
+    # shellcheck disable=SC2086
+    idle_row "bare loop + audio device, Title's draws ($title)" stay "$bare" idle --audio $title
+    # shellcheck disable=SC2086
+    idle_row "bare loop + audio device, Play's draws ($play)" stay "$bare" idle --audio $play
+    # shellcheck disable=SC2086
+    idle_row "bare loop + audio device, HighScores' draws ($high)" stay "$bare" idle --audio $high
+}
+
+# --- Everything ----------------------------------------------------------------------
+
+# Everything runs in this shell (so the EXIT trap can end the X server), its
+# output copied to the results file.
+exec 3>&1 > >(tee "$results")
+tee_pid=$!
+echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores," \
+    "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
+    "$(uname -sr), SDL $(pkg-config --modversion sdl2), Release build."
+echo "Command: bash bench/run.sh${only:+ --only $only}"
+if wanted frames; then
+    SDL_VIDEODRIVER=offscreen "$bench" frames
+    SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "$bench" frames
+    echo
+    echo "The software renderer again, with every second tile quad of the bare loop half"
+    echo "transparent, as a piece's colour over its tile is (TAV_BENCH_OVERLAYS=1):"
+    TAV_BENCH_OVERLAYS=1 SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software \
+        "$bench" frames play-full explosion
+fi
+if wanted logic; then "$bench" logic; fi
+if wanted startup; then
+    echo
+    echo "### Start-up, offscreen video driver"
+    SDL_VIDEODRIVER=offscreen "$bench" startup "$startRuns"
+fi
+if wanted startup || wanted idle; then start_xvfb; fi
+if wanted startup; then
+    echo
+    echo "### Start-up, X11 in Xvfb"
+    SDL_VIDEODRIVER=x11 "$bench" startup "$startRuns"
+fi
+if wanted idle; then idle_section; fi
+if wanted mixer; then "$bench" mixer; fi
+exec 1>&3 3>&-
+wait "$tee_pid"
+echo
+echo "Written to $results; screenshots of the idle runs in $shots"
