@@ -85,7 +85,9 @@ tw_init() {
 # A private X server on the first free display (Xvfb picks it and tells us).
 tw_start_x() {
     local fifo="$TW_DIR/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$TW_DIR/xvfb.log" &
+    # -noreset: when its last client goes, Xvfb would otherwise reset itself and
+    # turn away a game started in that moment.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>"$TW_DIR/xvfb.log" &
     TW_XVFB_PID=$!
     local i
     for i in $(seq 100); do

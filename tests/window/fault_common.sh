@@ -58,7 +58,7 @@ fault_write_table() {
 fault_table() {
     local bytes
     bytes=($(od -An -v -tu1 "$1" 2>/dev/null)) || return 1
-    local n=${#bytes[@]} at=0 record length points name i
+    local n=${#bytes[@]} at=0 record length points name i hex char
     for record in 1 2 3 4 5; do
         [ $((n - at)) -ge 4 ] || return 1
         length=$((bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24))
@@ -66,7 +66,9 @@ fault_table() {
         [ $((n - at - 4)) -ge $((length + 4)) ] || return 1
         name=""
         for ((i = at + 4; i < at + 4 + length; i++)); do
-            name+=$(printf "\\x$(printf %02x "${bytes[i]}")")
+            printf -v hex '%02x' "${bytes[i]}"
+            printf -v char "\\x$hex"
+            name+=$char
         done
         at=$((at + 4 + length))
         points=$((bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24))
