@@ -39,6 +39,7 @@ dict_of() {
 
 mkdir -p "$build/findings" "$build/logs"
 failed=0
+passed_targets=0 failed_targets=0
 printf '%-12s %12s %10s %8s  %s\n' target executions per-second corpus result
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
@@ -54,13 +55,16 @@ for t in "${targets[@]}"; do
       -print_final_stats=1 -artifact_prefix="$build/findings/$t-" $(dict_of "$t") \
       "$corpus" $(seeds_of "$t") >"$log" 2>&1; then
     result=ok
+    passed_targets=$((passed_targets + 1))
   else
     result="FOUND (see $log)"
     failed=1
+    failed_targets=$((failed_targets + 1))
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   printf '%-12s %12s %10s %8s  %s\n' "$t" "${runs:-?}" "${rate:-?}" \
     "$(find "$corpus" -type f | wc -l)" "$result"
 done
+echo "fuzz: $passed_targets passed, $failed_targets failed"
 exit $failed
