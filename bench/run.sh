@@ -7,17 +7,18 @@
 # Nothing here passes or fails on a time; the figures are for reading.
 #
 #   bash bench/run.sh                  everything (about ten minutes on two cores)
-#   bash bench/run.sh --quick          fewer start-up runs and 5 s idle samples
+#   bash bench/run.sh --quick          fewer start-up runs, one 5 s idle sample each
 #   bash bench/run.sh --only SECTION   one of frames, logic, startup, idle, mixer
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-bench"
 startRuns=15
 idleSeconds=10
+idleRounds=2
 only=""
 while [ $# -gt 0 ]; do
     case "$1" in
-        --quick) startRuns=5; idleSeconds=5 ;;
+        --quick) startRuns=5; idleSeconds=5; idleRounds=1 ;;
         --only) only=$2; shift ;;
         *) echo "usage: bash bench/run.sh [--quick] [--only SECTION]" >&2; exit 2 ;;
     esac
@@ -66,10 +67,10 @@ peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 now() { date +%s.%N; }
 
 # Starts a program, lets it settle, then samples its CPU time (and the X
-# server's) over idleSeconds of wall-clock time. Prints one table row.
-#   idle_row <label> <navigation function> <program> [args...]
-idle_row() {
-    local label=$1 navigate=$2
+# server's) over idleSeconds of wall-clock time. Prints "CPU XCPU PEAK_MB".
+#   idle_sample <screenshot name> <navigation function> <program> [args...]
+idle_sample() {
+    local shot=$1 navigate=$2
     shift 2
     "$@" >/dev/null 2>&1 &
     child_pid=$!
@@ -77,22 +78,38 @@ idle_row() {
     window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Tavrimo$' | head -n1)
     "$navigate" "$window"
     sleep 2
-    local t0 c0 x0 t1 c1 x1 hz
-    hz=$(getconf CLK_TCK)
+    local t0 c0 x0 t1 c1 x1 peak
     t0=$(now); c0=$(ticks "$child_pid"); x0=$(ticks "$xvfb_pid")
     sleep "$idleSeconds"
     t1=$(now); c1=$(ticks "$child_pid"); x1=$(ticks "$xvfb_pid")
-    local peak
     peak=$(peak_kb "$child_pid")
     mkdir -p "$shots"
-    timeout 10 import -window "$window" "$shots/$(echo "$label" | tr -c 'A-Za-z0-9\n' '_').png" \
-        2>/dev/null || true
+    timeout 10 import -window "$window" "$shots/$shot.png" 2>/dev/null || true
     kill -TERM "$child_pid"
     wait "$child_pid" 2>/dev/null || true
     child_pid=""
-    awk -v l="$label" -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" \
-        -v p="$peak" 'BEGIN { w = t1 - t0;
-          printf "| %s | %.3f | %.3f | %.1f |\n", l, c / hz / w, x / hz / w, p / 1024 }'
+    awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
+        -v p="$peak" 'BEGIN { w = t1 - t0; printf "%.4f %.4f %.1f\n", c / hz / w, x / hz / w, p / 1024 }'
+}
+
+# The game on one screen and the bare loop drawing what that screen draws,
+# taken in turns idleRounds times; prints one table row of the means.
+#   idle_row <label> <navigation function> <bare loop's draws>
+idle_row() {
+    local label=$1 navigate=$2 draws=$3 round samples=""
+    local name
+    name=$(echo "$label" | tr -c 'A-Za-z0-9\n' '_')
+    for round in $(seq "$idleRounds"); do
+        samples+="game $(idle_sample "game_$name" "$navigate" "$work/game/tavrimo")"$'\n'
+        # shellcheck disable=SC2086
+        samples+="bare $(idle_sample "bare_$name" stay "$bare" idle --audio $draws)"$'\n'
+    done
+    awk -v l="$label" -v d="$draws" '
+        $1 == "game" { gc += $2; gx += $3; gp = $4 > gp ? $4 : gp; gn++ }
+        $1 == "bare" { bc += $2; bx += $3; bp = $4 > bp ? $4 : bp; bn++ }
+        END { printf "| %s | %s | %.3f | %.3f | **%.2f** | %.3f | %.3f | %.1f | %.1f |\n",
+                     l, d, gc / gn, bc / bn, (gc / gn) / (bc / bn), gx / gn, bx / bn, gp, bp }' \
+        <<<"$samples"
 }
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
@@ -101,31 +118,25 @@ to_play() { click "$1" 448 720; click "$1" 448 192; }         # Title OK, Menu: 
 to_high_scores() { click "$1" 448 720; click "$1" 448 499; }  # Title OK, Menu: high scores
 
 idle_section() {
-    local game="$work/game"
-    mkdir -p "$game"
-    cp "$build/tavrimo" "$game/"
-    cp -r "$build/Data" "$game/Data"
-    rm -f "$game/Data/H.score" "$game/Data/OPT"
-    local title play high
-    title=$("$bench" counts title)
-    play=$("$bench" counts play-start)
-    high=$("$bench" counts high-scores)
+    mkdir -p "$work/game"
+    cp "$build/tavrimo" "$work/game/"
+    cp -r "$build/Data" "$work/game/Data"
+    rm -f "$work/game/Data/H.score" "$work/game/Data/OPT"
     echo
-    echo "Idle cost in Xvfb: CPU seconds per wall-clock second over ${idleSeconds} s, after 2 s to settle"
-    echo "(all threads of the program; the X server's share shown beside it); peak memory = VmHWM"
+    echo "Idle cost in Xvfb: CPU seconds per wall-clock second (all threads), over ${idleSeconds} s"
+    echo "after 2 s to settle, mean of ${idleRounds} turns each; the bare loop (with an audio device, as"
+    echo "the game has) draws what the screen draws; peak memory is VmHWM"
     echo
-    echo "| program | CPU s/s | Xvfb CPU s/s | peak memory MB |"
-    echo "|---|---|---|---|"
-    idle_row "game, Title (demonstration running)" stay "$game/tavrimo"
-    idle_row "game, Play (level 1)" to_play "$game/tavrimo"
-    idle_row "game, HighScores" to_high_scores "$game/tavrimo"
-    idle_row "bare loop: clear + present" stay "$bare" idle
-    # shellcheck disable=SC2086
-    idle_row "bare loop + audio device, Title's draws ($title)" stay "$bare" idle --audio $title
-    # shellcheck disable=SC2086
-    idle_row "bare loop + audio device, Play's draws ($play)" stay "$bare" idle --audio $play
-    # shellcheck disable=SC2086
-    idle_row "bare loop + audio device, HighScores' draws ($high)" stay "$bare" idle --audio $high
+    echo "| screen | bare loop's draws | game CPU s/s | bare CPU s/s | game ÷ bare" \
+        "| Xvfb CPU s/s, game | Xvfb CPU s/s, bare | game peak MB | bare peak MB |"
+    echo "|---|---|---|---|---|---|---|---|---|"
+    idle_row "Title (demonstration running)" stay "$("$bench" counts title)"
+    idle_row "Play (level 1)" to_play "$("$bench" counts play-start)"
+    idle_row "HighScores" to_high_scores "$("$bench" counts high-scores)"
+    local empty
+    empty=$(idle_sample bare_clear_present stay "$bare" idle)
+    echo
+    echo "A bare loop that only clears and presents, without audio: CPU, Xvfb CPU, peak MB = $empty"
 }
 
 # --- Everything ----------------------------------------------------------------------
