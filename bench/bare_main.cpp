@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "start") return tav::bench::Start(withAudio, draws);
     if (!args.empty() && args[0] == "idle") return tav::bench::Idle(withAudio, draws);
-    std::fprintf(stderr, "usage: tav_bench_bare start|idle [--audio] [QUADS LINES GLYPHS [WxH:N...]]\n");
+    std::fprintf(stderr,
+                 "usage: tav_bench_bare start|idle [--audio] [QUADS LINES GLYPHS [WxH:N...]]\n");
     return 2;
 }

@@ -41,7 +41,8 @@ std::vector<uint32_t> PicturePixels() {
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 1024; ++x) {
             const uint32_t alpha = (x / 8 + y / 8) % 3 == 0 ? 0 : 255;
-            pixels[y * 1024 + x] = (alpha << 24) | ((x * 3) & 255) << 16 | ((y * 5) & 255) << 8 | 96;
+            pixels[y * 1024 + x] =
+                (alpha << 24) | ((x * 3) & 255) << 16 | ((y * 5) & 255) << 8 | 96;
         }
     return pixels;
 }
@@ -58,7 +59,8 @@ std::vector<uint32_t> GlyphPixels() {
     return pixels;
 }
 
-SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& pixels, int w, int h) {
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& pixels, int w,
+                         int h) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) return nullptr;
@@ -162,8 +164,10 @@ void BareSdl::DrawQuads(const DrawCounts& draws) {
     }
     for (const DrawCounts::Sized& sized : draws.otherSizes) {
         const SDL_Rect source{0, 0, std::min(sized.w, 1024), std::min(sized.h, 512)};
-        const SDL_Rect dest{kWidth / 2 - source.w / 2, kHeight / 2 - source.h / 2, source.w, source.h};
-        for (int64_t i = 0; i < sized.count; ++i) SDL_RenderCopy(renderer_, picture_, &source, &dest);
+        const SDL_Rect dest{kWidth / 2 - source.w / 2, kHeight / 2 - source.h / 2, source.w,
+                            source.h};
+        for (int64_t i = 0; i < sized.count; ++i)
+            SDL_RenderCopy(renderer_, picture_, &source, &dest);
     }
 }
 
@@ -182,7 +186,8 @@ void BareSdl::Frame(const DrawCounts& draws) {
     }
     for (int64_t i = 0; i < draws.glyphs; ++i) {
         const int n = static_cast<int>(i % 40);
-        const SDL_Rect source{kGlyphW * static_cast<int>(i % kGlyphsInTexture), 0, kGlyphW, kGlyphH};
+        const SDL_Rect source{kGlyphW * static_cast<int>(i % kGlyphsInTexture), 0, kGlyphW,
+                              kGlyphH};
         const SDL_Rect dest{200 + 12 * n, 40 + 24 * static_cast<int>((i / 40) % 4), kGlyphW,
                             kGlyphH};
         SDL_RenderCopy(renderer_, glyphs_, &source, &dest);

@@ -1,8 +1,8 @@
 // A bare SDL2 program with none of the game's code: the same window and
 // renderer as the game, a tile texture of 64 x 64 cells, a glyph texture and
 // a larger picture, and a frame that clears, draws a given number of quads
-// (of given sizes), lines and glyphs, and presents. The yardstick for the game's frames, start-up, memory
-// and idle cost.
+// (of given sizes), lines and glyphs, and presents. The yardstick for the game's frames, start-up,
+// memory and idle cost.
 #pragma once
 
 #include <cstdint>

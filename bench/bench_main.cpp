@@ -227,25 +227,28 @@ bool InChild(Body body, ScenarioRun* run, RunHeader* header) {
 
 void PrintFrameHeading(const RunHeader& game, const RunHeader& bare) {
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
-    std::printf("\nFrame cost without the timer wait: video driver %s%s%s; game renderer %s%s%s, "
-                "bare renderer %s%s\n\n",
-                std::getenv("SDL_VIDEODRIVER"), driver ? ", SDL_RENDER_DRIVER=" : "",
-                driver ? driver : "", game.renderer, *game.gl ? ", " : "", game.gl, bare.renderer,
-                *game.gl ? "; every frame waited for with glFinish" : "");
-    std::printf("| scenario | quads / lines / glyphs per frame | game median µs | game p99 µs "
-                "| game mean µs | bare median µs | bare p99 µs | bare mean µs "
-                "| game ÷ bare median | game ÷ bare p99 | game ÷ bare mean "
-                "| game CPU µs/frame | bare CPU µs/frame |\n");
+    std::printf(
+        "\nFrame cost without the timer wait: video driver %s%s%s; game renderer %s%s%s, "
+        "bare renderer %s%s\n\n",
+        std::getenv("SDL_VIDEODRIVER"), driver ? ", SDL_RENDER_DRIVER=" : "", driver ? driver : "",
+        game.renderer, *game.gl ? ", " : "", game.gl, bare.renderer,
+        *game.gl ? "; every frame waited for with glFinish" : "");
+    std::printf(
+        "| scenario | quads / lines / glyphs per frame | game median µs | game p99 µs "
+        "| game mean µs | bare median µs | bare p99 µs | bare mean µs "
+        "| game ÷ bare median | game ÷ bare p99 | game ÷ bare mean "
+        "| game CPU µs/frame | bare CPU µs/frame |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void PrintFrameRow(const std::string& name, const DrawCounts& draws, const Summary& game,
                    const Summary& bare, const std::string& gameCpu, const std::string& bareCpu) {
-    std::printf("| %s | %s | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | **%.2f** | %.2f | %.2f "
-                "| %s | %s |\n",
-                name.c_str(), DrawsText(draws).c_str(), game.median, game.p99, game.mean,
-                bare.median, bare.p99, bare.mean, game.median / bare.median, game.p99 / bare.p99,
-                game.mean / bare.mean, gameCpu.c_str(), bareCpu.c_str());
+    std::printf(
+        "| %s | %s | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | **%.2f** | %.2f | %.2f "
+        "| %s | %s |\n",
+        name.c_str(), DrawsText(draws).c_str(), game.median, game.p99, game.mean, bare.median,
+        bare.p99, bare.mean, game.median / bare.median, game.p99 / bare.p99, game.mean / bare.mean,
+        gameCpu.c_str(), bareCpu.c_str());
 }
 
 std::string PerFrameUs(double seconds, size_t frames) {
@@ -273,7 +276,8 @@ int Frames(const std::vector<std::string>& only) {
         RunHeader gameHeader, bareHeader;
         for (int round = 0; round < kFrameRounds; ++round) {
             ScenarioRun gameRound, bareRound;
-            if (!InChild([&](int fd) { return GameFrames(scenario, fd); }, &gameRound, &gameHeader) ||
+            if (!InChild([&](int fd) { return GameFrames(scenario, fd); }, &gameRound,
+                         &gameHeader) ||
                 !InChild([&](int fd) { return BareFrames(gameRound, fd); }, &bareRound,
                          &bareHeader)) {
                 std::fprintf(stderr, "tav_bench: scenario %s failed\n", scenario.name);
@@ -291,10 +295,9 @@ int Frames(const std::vector<std::string>& only) {
         ScenarioRun marked;
         for (const FrameSample& frame : game.frames)
             if (frame.marked) marked.frames.push_back(frame);
-        PrintFrameRow("— the explosion frame alone (" + std::to_string(marked.frames.size()) +
-                          " samples)",
-                      MeanDraws(marked), FrameSummary(game, true), FrameSummary(bare, true), "",
-                      "");
+        PrintFrameRow(
+            "— the explosion frame alone (" + std::to_string(marked.frames.size()) + " samples)",
+            MeanDraws(marked), FrameSummary(game, true), FrameSummary(bare, true), "", "");
     }
     return 0;
 }
@@ -364,7 +367,8 @@ int MixerBench() {
                 const auto start = Clock::now();
                 mixer.Mix(out.data(), out.size());
                 const auto end = Clock::now();
-                us.push_back(Us(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
+                us.push_back(
+                    Us(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
             }
             if (mixer.VoiceCount() != static_cast<size_t>(voices)) return 1;
         }
@@ -452,21 +456,38 @@ int Startup(int runs) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string bare = SiblingProgram("tav_bench_bare");
     const DrawCounts first = FirstFrameDraws();
-    const std::string drawingName = "bare SDL + audio device, first frame with the game's draws (" +
-                                    DrawsText(first) + ")";
+    const std::string drawingName =
+        "bare SDL + audio device, first frame with the game's draws (" + DrawsText(first) + ")";
     std::vector<StartKind> kinds = {
-        {"bare SDL: window + renderer, one white frame", {bare, "start"},
-         {{"exec → main", "", "main"}, {"window", "main", "window"}, {"first frame", "audio", "shown"}}, {}},
-        {"bare SDL + audio device", {bare, "start", "--audio"},
-         {{"exec → main", "", "main"}, {"window", "main", "window"}, {"audio device", "window", "audio"},
-          {"first frame", "audio", "shown"}}, {}},
-        {drawingName.c_str(), FirstFrameArguments(bare, first),
-         {{"exec → main", "", "main"}, {"window", "main", "window"}, {"audio device", "window", "audio"},
-          {"first frame", "audio", "shown"}}, {}},
-        {"game", {SiblingProgram("tav_bench_start_game")},
-         {{"exec → main", "", "main"}, {"window (and audio device)", "main", "window"},
-          {"9 images", "window", "images"}, {"font", "images", "font"}, {"6 sounds", "font", "sounds"},
-          {"options, scores, first frame", "sounds", "shown"}}, {}},
+        {"bare SDL: window + renderer, one white frame",
+         {bare, "start"},
+         {{"exec → main", "", "main"},
+          {"window", "main", "window"},
+          {"first frame", "audio", "shown"}},
+         {}},
+        {"bare SDL + audio device",
+         {bare, "start", "--audio"},
+         {{"exec → main", "", "main"},
+          {"window", "main", "window"},
+          {"audio device", "window", "audio"},
+          {"first frame", "audio", "shown"}},
+         {}},
+        {drawingName.c_str(),
+         FirstFrameArguments(bare, first),
+         {{"exec → main", "", "main"},
+          {"window", "main", "window"},
+          {"audio device", "window", "audio"},
+          {"first frame", "audio", "shown"}},
+         {}},
+        {"game",
+         {SiblingProgram("tav_bench_start_game")},
+         {{"exec → main", "", "main"},
+          {"window (and audio device)", "main", "window"},
+          {"9 images", "window", "images"},
+          {"font", "images", "font"},
+          {"6 sounds", "font", "sounds"},
+          {"options, scores, first frame", "sounds", "shown"}},
+         {}},
     };
     for (int run = 0; run < runs + 1; ++run) {
         for (StartKind& kind : kinds) {
@@ -478,8 +499,10 @@ int Startup(int runs) {
             if (run > 0) kind.runs.push_back(child);  // the first round warms the file cache
         }
     }
-    std::printf("\nStart-up, process start to first frame shown (median of %d runs, ms); "
-                "peak memory (max RSS at the first frame)\n\n", runs);
+    std::printf(
+        "\nStart-up, process start to first frame shown (median of %d runs, ms); "
+        "peak memory (max RSS at the first frame)\n\n",
+        runs);
     std::printf("| program | phases (median ms) | total ms | p90 total ms | max RSS MB |\n");
     std::printf("|---|---|---|---|---|\n");
     for (StartKind& kind : kinds) {
@@ -518,7 +541,8 @@ int Startup(int runs) {
         std::printf("- %s: %s\n", kind.name, steps.c_str());
     }
     if (kinds.back().runs.front().fields.count("font_file"))
-        std::printf("\nThe game's font: %s\n", kinds.back().runs.front().fields["font_file"].c_str());
+        std::printf("\nThe game's font: %s\n",
+                    kinds.back().runs.front().fields["font_file"].c_str());
     return 0;
 }
 
@@ -527,7 +551,8 @@ int Startup(int runs) {
 
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
-    if (what == "frames") return tav::bench::Frames(std::vector<std::string>(argv + 2, argv + argc));
+    if (what == "frames")
+        return tav::bench::Frames(std::vector<std::string>(argv + 2, argv + argc));
     if (what == "logic") return tav::bench::Logic();
     if (what == "mixer") return tav::bench::MixerBench();
     if (what == "startup") return tav::bench::Startup(argc > 2 ? std::atoi(argv[2]) : 15);

@@ -15,7 +15,7 @@ struct DrawCounts {
     };
     static constexpr int kTileSize = 64;
 
-    int64_t quads = 0;   // every quad, whatever its size
+    int64_t quads = 0;  // every quad, whatever its size
     int64_t lines = 0;
     int64_t glyphs = 0;  // characters of drawn text
     // Quads that are not 64 x 64, by size; a size keeps its slot once seen.
@@ -43,7 +43,8 @@ struct DrawCounts {
         d.quads -= before.quads;
         d.lines -= before.lines;
         d.glyphs -= before.glyphs;
-        for (size_t i = 0; i < otherSizes.size(); ++i) d.otherSizes[i].count -= before.otherSizes[i].count;
+        for (size_t i = 0; i < otherSizes.size(); ++i)
+            d.otherSizes[i].count -= before.otherSizes[i].count;
         return d;
     }
 };

@@ -42,7 +42,10 @@ child_pid=""
 
 cleanup() {
     if [ -n "$child_pid" ] && kill -0 "$child_pid" 2>/dev/null; then kill -9 "$child_pid"; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -89,7 +92,8 @@ idle_sample() {
     wait "$child_pid" 2>/dev/null || true
     child_pid=""
     awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
-        -v p="$peak" 'BEGIN { w = t1 - t0; printf "%.4f %.4f %.1f\n", c / hz / w, x / hz / w, p / 1024 }'
+        -v p="$peak" 'BEGIN { w = t1 - t0
+            printf "%.4f %.4f %.1f\n", c / hz / w, x / hz / w, p / 1024 }'
 }
 
 # The game on one screen and the bare loop drawing what that screen draws,
@@ -123,9 +127,10 @@ idle_section() {
     cp -r "$build/Data" "$work/game/Data"
     rm -f "$work/game/Data/H.score" "$work/game/Data/OPT"
     echo
-    echo "Idle cost in Xvfb: CPU seconds per wall-clock second (all threads), over ${idleSeconds} s"
-    echo "after 2 s to settle, mean of ${idleRounds} turns each; the bare loop (with an audio device, as"
-    echo "the game has) draws what the screen draws; peak memory is VmHWM"
+    echo "Idle cost in Xvfb: CPU seconds per wall-clock second (all threads), over"
+    echo "${idleSeconds} s after 2 s to settle, mean of ${idleRounds} turns each; the bare"
+    echo "loop (with an audio device, as the game has) draws what the screen draws;"
+    echo "peak memory is VmHWM"
     echo
     echo "| screen | bare loop's draws | game CPU s/s | bare CPU s/s | game ÷ bare" \
         "| Xvfb CPU s/s, game | Xvfb CPU s/s, bare | game peak MB | bare peak MB |"

@@ -74,14 +74,14 @@ int main() {
     TimedSdlPlatform machine;
     if (!tav::StartUp(machine)) return 1;
     tav::RunFrame();
-    std::printf("main=%lld window=%lld images=%lld font=%lld sounds=%lld shown=%lld font_file=%s "
-                "kb_window=%ld kb_images=%ld kb_font=%ld kb_sounds=%ld kb_shown=%ld\n",
-                SinceParentStart(mainAt), SinceParentStart(machine.windowAt),
-                SinceParentStart(machine.imagesAt), SinceParentStart(machine.fontAt),
-                SinceParentStart(machine.soundsAt), SinceParentStart(machine.shownAt),
-                machine.UsingBuiltinFont() ? "builtin" : machine.FontFile().c_str(),
-                machine.windowKb, machine.imagesKb, machine.fontKb, machine.soundsKb,
-                machine.shownKb);
+    std::printf(
+        "main=%lld window=%lld images=%lld font=%lld sounds=%lld shown=%lld font_file=%s "
+        "kb_window=%ld kb_images=%ld kb_font=%ld kb_sounds=%ld kb_shown=%ld\n",
+        SinceParentStart(mainAt), SinceParentStart(machine.windowAt),
+        SinceParentStart(machine.imagesAt), SinceParentStart(machine.fontAt),
+        SinceParentStart(machine.soundsAt), SinceParentStart(machine.shownAt),
+        machine.UsingBuiltinFont() ? "builtin" : machine.FontFile().c_str(), machine.windowKb,
+        machine.imagesKb, machine.fontKb, machine.soundsKb, machine.shownKb);
     std::fflush(stdout);
     machine.CloseWindow();
     return 0;

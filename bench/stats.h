@@ -16,7 +16,8 @@ struct Summary {
 
 inline double NearestRank(const std::vector<double>& sorted, double fraction) {
     if (sorted.empty()) return 0;
-    const size_t rank = static_cast<size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+    const size_t rank =
+        static_cast<size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
     return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
