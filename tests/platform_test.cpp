@@ -41,7 +41,7 @@ TEST(DecodePng, RgbaKeepsBlackAndItsOwnAlpha) {
 TEST(DecodePng, PicturesWithoutAlphaTurnPureBlackTransparent) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
     };
     const png_color black{0, 0, 0}, nearBlack{1, 0, 0}, white{255, 255, 255};
     const Case cases[] = {
@@ -57,7 +57,7 @@ TEST(DecodePng, PicturesWithoutAlphaTurnPureBlackTransparent) {
         SCOPED_TRACE(c.name);
         DecodedImage image;
         std::string error;
-        ASSERT_TRUE(DecodePng(EncodePng(c.spec), &image, &error)) << error;
+        ASSERT_TRUE(DecodePng(EncodePng(c.layout), &image, &error)) << error;
         ASSERT_EQ(image.width, 3);
         EXPECT_EQ(Rgba(image, 0, 0), (Px{0, 0, 0, 0}));
         EXPECT_EQ(Rgba(image, 1, 0)[3], 255) << "only pure black is masked";
@@ -67,20 +67,20 @@ TEST(DecodePng, PicturesWithoutAlphaTurnPureBlackTransparent) {
 
 TEST(DecodePng, PaletteWithTransparencyUsesItInsteadOfTheBlackMask) {
     const png_color black{0, 0, 0}, blue{0, 0, 255};
-    const PngSpec spec{2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {black, blue}, {255, 0}};
+    const PngLayout layout{2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {black, blue}, {255, 0}};
     DecodedImage image;
     std::string error;
-    ASSERT_TRUE(DecodePng(EncodePng(spec), &image, &error)) << error;
+    ASSERT_TRUE(DecodePng(EncodePng(layout), &image, &error)) << error;
     EXPECT_EQ(Rgba(image, 0, 0), (Px{0, 0, 0, 255}));
     EXPECT_EQ(Rgba(image, 1, 0)[3], 0);
 }
 
 TEST(DecodePng, LowBitDepthGreyExpandsToFullRange) {
     // 1-bit grey, 8 pixels in one byte: 1,0,1,0,...
-    const PngSpec spec{8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xAA}};
+    const PngLayout layout{8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xAA}};
     DecodedImage image;
     std::string error;
-    ASSERT_TRUE(DecodePng(EncodePng(spec), &image, &error)) << error;
+    ASSERT_TRUE(DecodePng(EncodePng(layout), &image, &error)) << error;
     EXPECT_EQ(Rgba(image, 0, 0), (Px{255, 255, 255, 255}));
     EXPECT_EQ(Rgba(image, 1, 0), (Px{0, 0, 0, 0}));
 }
