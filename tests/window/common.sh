@@ -190,8 +190,9 @@ tw_wait_frame() {
     return 1
 }
 
-# tw_expect_exit <what>: the game ends within 5 s with status 0 and prints nothing.
-tw_expect_exit() {
+# tw_wait_end <what>: waits 5 s at most for the game to end and puts its exit
+# status in TW_STATUS; a game still running then fails the check and is killed.
+tw_wait_end() {
     local what=$1 i
     for i in $(seq 50); do
         kill -0 "$TW_GAME_PID" 2>/dev/null || break
@@ -207,6 +208,12 @@ tw_expect_exit() {
     wait "$TW_GAME_PID"
     TW_STATUS=$?
     TW_GAME_PID=""
+}
+
+# tw_expect_exit <what>: the game ends within 5 s with status 0 and prints nothing.
+tw_expect_exit() {
+    local what=$1
+    tw_wait_end "$what" || return 1
     tw_check "$what: exit status 0 (was $TW_STATUS)" [ "$TW_STATUS" -eq 0 ]
     tw_check "$what: nothing on standard error" [ ! -s "$TW_STDERR" ]
     [ -s "$TW_STDERR" ] && sed 's/^/    stderr: /' "$TW_STDERR"

@@ -119,22 +119,9 @@ fault_expect_start_failure() {
 # status 0 after writing <lines> lines to standard error over the whole run,
 # each needle on one of them.
 fault_expect_end() {
-    local what=$1 lines=$2 i needle
+    local what=$1 lines=$2 needle
     shift 2
-    for i in $(seq 50); do
-        kill -0 "$TW_GAME_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$TW_GAME_PID" 2>/dev/null; then
-        tw_fail "$what: the game is still running"
-        kill -9 "$TW_GAME_PID"
-        wait "$TW_GAME_PID" 2>/dev/null
-        TW_GAME_PID=""
-        return 1
-    fi
-    wait "$TW_GAME_PID"
-    TW_STATUS=$?
-    TW_GAME_PID=""
+    tw_wait_end "$what" || return 1
     tw_check "$what: exit status 0 (was $TW_STATUS)" [ "$TW_STATUS" -eq 0 ]
     tw_check "$what: $lines line(s) on standard error" [ "$(fault_count_lines "$TW_STDERR")" = "$lines" ]
     for needle in "$@"; do
