@@ -5,8 +5,7 @@
 int main(int, char**) {
     tav::SdlPlatform machine;
     if (!tav::StartUp(machine)) return 1;
-    while (tav::RunFrame()) {
-    }
+    while (tav::RunFrame()) {}
     tav::RunExitHooks();
     machine.CloseWindow();
     return 0;

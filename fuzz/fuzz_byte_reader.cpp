@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             default: {
                 // Lengths no file can hold must fail, not wrap around.
-                const size_t length = std::numeric_limits<size_t>::max() - input.ConsumeIntegral<uint8_t>();
+                const size_t length =
+                    std::numeric_limits<size_t>::max() - input.ConsumeIntegral<uint8_t>();
                 FUZZ_CHECK(reader.ReadString(length) == model.String(length));
                 break;
             }

@@ -42,7 +42,8 @@ std::vector<Entry> CompleteRecords(const uint8_t* data, size_t size) {
 
 std::vector<Entry> Table() {
     std::vector<Entry> table;
-    for (const tav::ScoreEntry& entry : tav::scoreList) table.emplace_back(entry.points, entry.name);
+    for (const tav::ScoreEntry& entry : tav::scoreList)
+        table.emplace_back(entry.points, entry.name);
     return table;
 }
 

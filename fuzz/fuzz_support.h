@@ -15,13 +15,12 @@
 namespace tav::fuzz {
 
 // A failed check is a finding: libFuzzer saves the input that caused it.
-#define FUZZ_CHECK(condition)                                                        \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__,    \
-                         #condition);                                                \
-            std::abort();                                                            \
-        }                                                                            \
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (false)
 
 // The game's paths are relative: every target runs in a folder of its own,
@@ -31,7 +30,8 @@ inline void EnterScratchFolder() {
     if (entered) return;
     entered = true;
     namespace fs = std::filesystem;
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "tav-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     static const fs::path folder = pattern;
@@ -69,7 +69,9 @@ public:
         for (const char ch : buffer_.str()) lines += ch == '\n';
         return lines;
     }
-    bool Mentions(const std::string& text) const { return buffer_.str().find(text) != std::string::npos; }
+    bool Mentions(const std::string& text) const {
+        return buffer_.str().find(text) != std::string::npos;
+    }
 
 private:
     std::ostringstream buffer_;

@@ -20,8 +20,8 @@ struct DecodedImage {
 bool DecodePng(const std::vector<uint8_t>& bytes, DecodedImage* out, std::string* error);
 
 struct DecodedSound {
-    int rate = 0;      // samples per second
-    int channels = 0;  // 1 or 2
+    int rate = 0;                  // samples per second
+    int channels = 0;              // 1 or 2
     std::vector<int16_t> samples;  // interleaved
 };
 

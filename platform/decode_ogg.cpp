@@ -45,7 +45,9 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
     return 0;
 }
 
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->position); }
+long TellMemory(void* source) {
+    return static_cast<long>(static_cast<MemorySource*>(source)->position);
+}
 
 const ov_callbacks kCallbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
 

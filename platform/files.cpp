@@ -37,7 +37,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& gamePath) {
     if (QueryPath(gamePath) != PathKind::File) return std::nullopt;
     std::ifstream in(MapPath(gamePath), std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return bytes;
 }
@@ -56,7 +57,8 @@ bool Fail(std::string* error, const std::string& why) {
 int CreateSibling(const std::string& path, std::string* siblingPath) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *siblingPath = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        *siblingPath =
+            path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         const int fd = ::open(siblingPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

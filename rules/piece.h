@@ -16,10 +16,10 @@ struct Piece;
 using PieceRef = std::shared_ptr<Piece>;
 
 struct Piece {
-    int32_t face = 0;     // 0-15 face, 16 joker, -1 exploding
-    int32_t colour = 0;   // 0-5
-    float x = 0, y = 0;   // current centre
-    float targetX = 0;    // -1.0 when not flying
+    int32_t face = 0;    // 0-15 face, 16 joker, -1 exploding
+    int32_t colour = 0;  // 0-5
+    float x = 0, y = 0;  // current centre
+    float targetX = 0;   // -1.0 when not flying
     float targetY = 0;
     int32_t fadeEndMs = 0;
     bool isTarget = false;

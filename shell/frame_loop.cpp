@@ -28,10 +28,14 @@ struct SoundToLoad {
 };
 
 const ImageToLoad kImages[] = {
-    {&imgInstruction, "Data\\gfx\\Steuerung.png", 1}, {&imgExit, "Data\\gfx\\Exit.png", 2},
-    {&imgTrash, "Data\\gfx\\Trash.png", 2},          {&imgButtons, "Data\\gfx\\XOk.png", 8},
-    {&imgTiles, "Data\\gfx\\TileSet.png", 16},        {&imgColours, "Data\\gfx\\colors6x64.png", 6},
-    {&imgSpecial, "Data\\gfx\\Spezial.png", 1},       {&imgGlow, "Data\\gfx\\Schein.png", 1},
+    {&imgInstruction, "Data\\gfx\\Steuerung.png", 1},
+    {&imgExit, "Data\\gfx\\Exit.png", 2},
+    {&imgTrash, "Data\\gfx\\Trash.png", 2},
+    {&imgButtons, "Data\\gfx\\XOk.png", 8},
+    {&imgTiles, "Data\\gfx\\TileSet.png", 16},
+    {&imgColours, "Data\\gfx\\colors6x64.png", 6},
+    {&imgSpecial, "Data\\gfx\\Spezial.png", 1},
+    {&imgGlow, "Data\\gfx\\Schein.png", 1},
     {&imgVolume, "Data\\gfx\\snd.png", 8},
 };
 
@@ -86,12 +90,14 @@ bool StartUp(Platform& machine) {
 
     for (const auto& image : kImages) {
         *image.handle = machine.LoadImage(image.path, image.frames, &error);
-        if (*image.handle < 0) return ReportStartFailure(std::string("cannot load ") + image.path, error);
+        if (*image.handle < 0)
+            return ReportStartFailure(std::string("cannot load ") + image.path, error);
     }
     machine.LoadFont(FontPath(), 18);
     for (const auto& sound : kSounds) {
         *sound.handle = machine.LoadSound(sound.path, &error);
-        if (*sound.handle < 0) return ReportStartFailure(std::string("cannot load ") + sound.path, error);
+        if (*sound.handle < 0)
+            return ReportStartFailure(std::string("cannot load ") + sound.path, error);
     }
 
     LoadOptions();

@@ -30,5 +30,4 @@ std::string FontPath();
 // The exit hooks in reverse order of registration: SaveOptions, SaveScores.
 void RunExitHooks();
 
-
 }  // namespace tav

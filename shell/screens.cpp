@@ -19,11 +19,15 @@ std::string nameInput;
 namespace {
 
 // Positions given as fractions of the window, computed in single precision.
-int32_t FractionOfHeight(float f) { return static_cast<int32_t>(static_cast<float>(windowHeight) * f); }
-int32_t FractionOfWidth(float f) { return static_cast<int32_t>(static_cast<float>(windowWidth) * f); }
+int32_t FractionOfHeight(float f) {
+    return static_cast<int32_t>(static_cast<float>(windowHeight) * f);
+}
+int32_t FractionOfWidth(float f) {
+    return static_cast<int32_t>(static_cast<float>(windowWidth) * f);
+}
 float DrawnFractionOfHeight(float f) { return static_cast<float>(windowHeight) * f; }
 
-constexpr int32_t kCentreX = windowWidth / 2;   // 448
+constexpr int32_t kCentreX = windowWidth / 2;  // 448
 constexpr int32_t kBottomButtonY = 720;
 constexpr float kNewPieceX = 448, kNewPieceY = 64;
 
@@ -56,7 +60,8 @@ void PrepareTitlePiece() {
     if (currentPiece) return;
     if (titleStepCount < 8) {
         if (titleRowToggle == 0)
-            Piece::Create(platform->RandomInt(0, 15), titleFixedColour, kNewPieceX, kNewPieceY, false);
+            Piece::Create(platform->RandomInt(0, 15), titleFixedColour, kNewPieceX, kNewPieceY,
+                          false);
         else
             Piece::Create(titleFixedFace, platform->RandomInt(0, 5), kNewPieceX, kNewPieceY, false);
     }
@@ -105,8 +110,8 @@ void StartNextLevel() {
 constexpr size_t kMaxNameLength = 5;
 
 void LetterGrid() {
-    const int32_t top = FractionOfHeight(0.45f);          // 345
-    const float greyTop = DrawnFractionOfHeight(0.45f);   // 345.6
+    const int32_t top = FractionOfHeight(0.45f);         // 345
+    const float greyTop = DrawnFractionOfHeight(0.45f);  // 345.6
     for (int32_t r = 0; r < 4; ++r) {
         for (int32_t c = 0; c < 4; ++c) {
             const int32_t letter = 4 * r + c;

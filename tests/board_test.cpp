@@ -91,23 +91,48 @@ TEST_F(BoardTest, MatchingRule) {
         {"neighbour is a joker", {5, 4}, 3, 2, {{0, -1, kJokerFace, 5}}, {-1, -1, -1, 1}, true},
         {"current piece is a joker", {5, 4}, kJokerFace, 4, {{1, 0, 9, 0}}, {1, -1, -1, -1}, true},
         {"two by colour and a joker",
-         {5, 4}, 3, 2,
+         {5, 4},
+         3,
+         2,
          {{1, 0, 7, 2}, {-1, 0, 8, 2}, {0, 1, kJokerFace, 0}},
-         {1, 1, 1, -1}, true},
+         {1, 1, 1, -1},
+         true},
         {"two by colour, a joker and one matching neither",
-         {5, 4}, 3, 2,
+         {5, 4},
+         3,
+         2,
          {{1, 0, 7, 2}, {-1, 0, 8, 2}, {0, 1, kJokerFace, 0}, {0, -1, 9, 0}},
-         {1, 1, 1, 0}, false},
-        {"four matching", {5, 4}, 3, 2,
+         {1, 1, 1, 0},
+         false},
+        {"four matching",
+         {5, 4},
+         3,
+         2,
          {{1, 0, 3, 0}, {-1, 0, 3, 1}, {0, 1, 0, 2}, {0, -1, kJokerFace, 0}},
-         {1, 1, 1, 1}, true},
+         {1, 1, 1, 1},
+         true},
         {"only a diagonal neighbour", {5, 4}, 3, 2, {{1, 1, 3, 2}}, {-1, -1, -1, -1}, false},
         {"top-left corner, the edges count as no neighbour",
-         {0, 0}, 3, 2, {{1, 0, 3, 0}}, {1, -1, -1, -1}, true},
+         {0, 0},
+         3,
+         2,
+         {{1, 0, 3, 0}},
+         {1, -1, -1, -1},
+         true},
         {"bottom-right corner, a mismatch above",
-         {12, 7}, 3, 2, {{0, -1, 9, 0}}, {-1, -1, -1, 0}, false},
-        {"a piece on the far edge does not wrap round", {0, 3}, 3, 2, {{12, 0, 3, 2}},
-         {-1, -1, -1, -1}, false},
+         {12, 7},
+         3,
+         2,
+         {{0, -1, 9, 0}},
+         {-1, -1, -1, 0},
+         false},
+        {"a piece on the far edge does not wrap round",
+         {0, 3},
+         3,
+         2,
+         {{12, 0, 3, 2}},
+         {-1, -1, -1, -1},
+         false},
     };
     for (const auto& k : cases) {
         ResetAllGlobals();
@@ -215,8 +240,15 @@ TEST_F(BoardTest, LineClearing) {
         {"a row one short", mainBoard, {0}, {}, {{4, 5}}, {{12, 0}}, 0, 0, 13},
         {"a column beside a row one short", mainBoard, {1}, {0}, {}, {{12, 1}}, 8, 1, 11},
         {"a full one-row board", titleRowA, {0}, {}, {}, {}, 8, 1, 0},
-        {"a one-row board never clears columns", titleRowB, {}, {}, {{0, 0}, {3, 0}, {7, 0}}, {},
-         0, 0, 3},
+        {"a one-row board never clears columns",
+         titleRowB,
+         {},
+         {},
+         {{0, 0}, {3, 0}, {7, 0}},
+         {},
+         0,
+         0,
+         3},
     };
     for (const auto& k : cases) {
         ResetAllGlobals();
@@ -359,14 +391,15 @@ TEST_F(GameTest, EveryFlightFromTheTopCentreLands) {
                 Piece::Create(0, 0, 448, 64, false);
                 const float tx = board->CellCentreX(c), ty = board->CellCentreY(r);
                 PieceRef piece = Piece::SendCurrentTo(tx, ty);
-                const int expected = static_cast<int>(std::hypot(tx - 448.0f, ty - 64.0f) / 16.0f) + 2;
+                const int expected =
+                    static_cast<int>(std::hypot(tx - 448.0f, ty - 64.0f) / 16.0f) + 2;
                 int calls = 0;
                 while (piece->targetX != kNotFlying && calls < 1000) {
                     piece->MoveTowardTarget();
                     ++calls;
                 }
-                EXPECT_LE(calls, expected) << "cell " << c << "," << r << " of a board at y "
-                                           << board->centreY;
+                EXPECT_LE(calls, expected)
+                    << "cell " << c << "," << r << " of a board at y " << board->centreY;
                 EXPECT_EQ(piece->x, tx);
                 EXPECT_EQ(piece->y, ty);
             }

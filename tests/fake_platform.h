@@ -13,11 +13,11 @@ namespace tav {
 
 struct DrawRecord {
     enum Kind { Image, Line, Text } kind = Image;
-    int image = -1;  // Image
-    int frame = 0;   // Image
-    float x = 0, y = 0;           // Image centre, Line start, Text corner
-    float x2 = 0, y2 = 0;         // Line end
-    std::string text;             // Text
+    int image = -1;        // Image
+    int frame = 0;         // Image
+    float x = 0, y = 0;    // Image centre, Line start, Text corner
+    float x2 = 0, y2 = 0;  // Line end
+    std::string text;      // Text
     int r = 255, g = 255, b = 255;
     float alpha = 1;
 };
@@ -37,7 +37,7 @@ public:
     bool closeRequest = false;
     // Random numbers handed out in order; when empty, the lower bound.
     std::deque<int> randomScript;
-    int textAdvance = 8;     // each character's width
+    int textAdvance = 8;  // each character's width
     int textLineHeight = 16;
     std::map<ImageId, int> imageSize;  // default 64
     bool windowFails = false;

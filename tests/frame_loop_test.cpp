@@ -56,7 +56,10 @@ TEST_F(FrameLoopTest, VolumeButtonFramesAndCycle) {
         int level, frame, hoverFrame, next;
         float clickVolume;  // -1: silent
     } cases[] = {
-        {0, 0, 4, 1, 1.0f}, {1, 1, 5, 2, 0.6666667f}, {2, 2, 6, 3, 0.3333333f}, {3, 3, 7, 0, -1},
+        {0, 0, 4, 1, 1.0f},
+        {1, 1, 5, 2, 0.6666667f},
+        {2, 2, 6, 3, 0.3333333f},
+        {3, 3, 7, 0, -1},
     };
     for (const auto& c : cases) {
         volumeLevel = c.level;
@@ -133,9 +136,9 @@ TEST_F(StartUpTest, LoadsEverythingInOrderAndSavesAtTheEnd) {
     EXPECT_EQ(fake.windowW, 896);
     EXPECT_EQ(fake.windowH, 768);
     const std::vector<std::string> images = {
-        "Data\\gfx\\Steuerung.png", "Data\\gfx\\Exit.png",        "Data\\gfx\\Trash.png",
-        "Data\\gfx\\XOk.png",       "Data\\gfx\\TileSet.png",     "Data\\gfx\\colors6x64.png",
-        "Data\\gfx\\Spezial.png",   "Data\\gfx\\Schein.png",      "Data\\gfx\\snd.png"};
+        "Data\\gfx\\Steuerung.png", "Data\\gfx\\Exit.png",    "Data\\gfx\\Trash.png",
+        "Data\\gfx\\XOk.png",       "Data\\gfx\\TileSet.png", "Data\\gfx\\colors6x64.png",
+        "Data\\gfx\\Spezial.png",   "Data\\gfx\\Schein.png",  "Data\\gfx\\snd.png"};
     EXPECT_EQ(fake.loadedImages, images);
     EXPECT_EQ(fake.loadedFonts, std::vector<std::string>{"\\fonts\\Arial.ttf"});
     const std::vector<std::string> sounds = {"Data\\sfx\\ButtonHit.ogg", "Data\\sfx\\ButtonPit.ogg",

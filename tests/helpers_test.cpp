@@ -8,8 +8,8 @@ namespace {
 
 TEST(FormatMinSec, MatchesTheClockTable) {
     const std::pair<int32_t, const char*> cases[] = {
-        {1200, "20:00"}, {754, "12:34"}, {75, "01:15"}, {9, "00:09"},
-        {0, "00:00"},    {6000, "100:00"}, {-5, "00:-5"}, {-65, "-1:-5"}, {1, "00:01"}, {-1, "00:-1"},
+        {1200, "20:00"},  {754, "12:34"}, {75, "01:15"},  {9, "00:09"}, {0, "00:00"},
+        {6000, "100:00"}, {-5, "00:-5"},  {-65, "-1:-5"}, {1, "00:01"}, {-1, "00:-1"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatMinSec(seconds), text) << seconds;
 }
@@ -28,8 +28,12 @@ TEST(RangeHelpers, ClampTestsTheLowerBoundFirst) {
 using HelpersTest = GameTest;
 
 TEST_F(HelpersTest, MouseInRectIsStrictOnEveryEdge) {
-    struct Case { int mx, my; bool inside; } cases[] = {
-        {10, 10, false}, {11, 11, true}, {74, 74, true}, {75, 50, false}, {50, 75, false}, {10, 50, false},
+    struct Case {
+        int mx, my;
+        bool inside;
+    } cases[] = {
+        {10, 10, false}, {11, 11, true},  {74, 74, true},
+        {75, 50, false}, {50, 75, false}, {10, 50, false},
     };
     for (const auto& c : cases) {
         mouseX = c.mx;

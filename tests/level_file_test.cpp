@@ -62,14 +62,21 @@ TEST_F(LevelFileTest, EveryOneInTheFirstEightLinesMarksATarget) {
         {"CR LF lines", Lines({"101", "010", "0001"}, "\r\n"), {{0, 0}, {2, 0}, {1, 1}, {3, 2}}},
         {"LF lines", Lines({"101", "010", "0001"}), {{0, 0}, {2, 0}, {1, 1}, {3, 2}}},
         {"three lines, no final LF", "1\n01\n001", {{0, 0}, {1, 1}, {2, 2}}},
-        {"a ninth line is never read", Lines({"1", "1", "1", "1", "1", "1", "1", "1", "1111"}),
+        {"a ninth line is never read",
+         Lines({"1", "1", "1", "1", "1", "1", "1", "1", "1111"}),
          {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}}},
         {"positions from 13 on", "0000000000001111111\n00000000000001", {{12, 0}}},
         {"only the character 1", "23456789 aAlI!\x01\xB9\n", {}},
-        {"no 1 at all", Lines({zeros.c_str(), zeros.c_str(), zeros.c_str(), zeros.c_str(),
-                               zeros.c_str(), zeros.c_str(), zeros.c_str(), zeros.c_str()}),
+        {"no 1 at all",
+         Lines({zeros.c_str(), zeros.c_str(), zeros.c_str(), zeros.c_str(), zeros.c_str(),
+                zeros.c_str(), zeros.c_str(), zeros.c_str()}),
          {}},
-        {"NUL ends a line", std::string("01\0" "001\0\0" "1", 9), {{1, 0}, {2, 1}, {0, 3}}},
+        {"NUL ends a line",
+         std::string("01\0"
+                     "001\0\0"
+                     "1",
+                     9),
+         {{1, 0}, {2, 1}, {0, 3}}},
         {"blank lines keep their rows", "\n\n\n\n\n\n\n1", {{0, 7}}},
         {"empty file", "", {}},
     };
@@ -89,10 +96,13 @@ TEST_F(LevelFileTest, TargetsStartAtTheTopCentreAndFlyToTheirCells) {
     fake.randomScript = {4, 9, 0, 15, 5, 0};  // colour, face for each target in reading order
     mainBoard.LoadLevel(1);
 
-    const std::vector<std::pair<int, int>> ranges = {{0, 5}, {0, 15}, {0, 5}, {0, 15}, {0, 5}, {0, 15}};
+    const std::vector<std::pair<int, int>> ranges = {{0, 5},  {0, 15}, {0, 5},
+                                                     {0, 15}, {0, 5},  {0, 15}};
     EXPECT_EQ(fake.randomCalls, ranges);  // the colour is drawn before the face
-    struct Expected { int c, r, colour, face; float x, y; } expected[] = {
-        {0, 0, 4, 9, 64, 160}, {12, 0, 0, 15, 832, 160}, {6, 7, 5, 0, 448, 608}};
+    struct Expected {
+        int c, r, colour, face;
+        float x, y;
+    } expected[] = {{0, 0, 4, 9, 64, 160}, {12, 0, 0, 15, 832, 160}, {6, 7, 5, 0, 448, 608}};
     ASSERT_EQ(pieceList.size(), 3u);
     auto listed = pieceList.begin();
     for (const auto& e : expected) {
@@ -129,7 +139,8 @@ TEST_F(LevelFileTest, AMissingFileOrAFolderIsAnEmptyLevel) {
 
 TEST_F(LevelFileTest, LoadingNeverEmptiesACell) {
     Piece::Create(3, 2, 0, 0, false);
-    const PieceRef placed = Piece::SendCurrentTo(mainBoard.CellCentreX(5), mainBoard.CellCentreY(5));
+    const PieceRef placed =
+        Piece::SendCurrentTo(mainBoard.CellCentreX(5), mainBoard.CellCentreY(5));
     mainBoard.cells[5][5] = placed;
     WriteText("Data/Level/013.txt", "1\n");
     mainBoard.LoadLevel(13);

@@ -50,8 +50,8 @@ TEST_F(PieceTest, TrashingScoresAndDropsOnlyTheCurrentPiece) {
     struct Case {
         int32_t face, scoreBefore, scoreAfter;
     } cases[] = {
-        {kJokerFace, 0, 100}, {0, 0, -20},       {15, 10, -10},
-        {7, kMin + 5, kMin},  {kJokerFace, kMax - 50, kMax},  // saturates, never wraps
+        {kJokerFace, 0, 100},          {0, 0, -20}, {15, 10, -10}, {7, kMin + 5, kMin},
+        {kJokerFace, kMax - 50, kMax},  // saturates, never wraps
     };
     for (const auto& c : cases) {
         Piece::ClearAll();
@@ -71,13 +71,10 @@ TEST_F(PieceTest, FlightMovesSixteenPixelsAFrameAndSnapsUnderEight) {
         float dx, dy;
         int callsToArrive;
     } cases[] = {
-        {0, 0, 1},      // sent to its own position
-        {5, -5, 1},     // 7.07 away
-        {7.9f, 0, 1},
-        {100, 0, 7},    // 6 x 16 leaves 4, snapped by the 7th call
-        {0, -100, 7},
-        {-60, 80, 7},
-        {20, 0, 2},     // 20 -> 4
+        {0, 0, 1},                               // sent to its own position
+        {5, -5, 1},                              // 7.07 away
+        {7.9f, 0, 1}, {100, 0, 7},               // 6 x 16 leaves 4, snapped by the 7th call
+        {0, -100, 7}, {-60, 80, 7}, {20, 0, 2},  // 20 -> 4
     };
     for (const auto& c : cases) {
         Piece::ClearAll();
@@ -129,10 +126,17 @@ TEST_F(PieceTest, DrawRecordsForEachKindOfPiece) {
     const Case cases[] = {
         {"tile", 5, 3, false, {}, {{4, 5, 255, 255, 255, 1}, {5, 3, 255, 255, 255, 1}}},
         {"target tile, nowMs 300: 30 degrees",
-         15, 0, true, {},
+         15,
+         0,
+         true,
+         {},
          {{7, 0, 255, 255, 255, 0.5f}, {4, 15, 255, 255, 255, 1}, {5, 0, 255, 255, 255, 1}}},
         {"joker", kJokerFace, 4, false, {}, {{6, 0, 128, 255, 128, 1}}},
-        {"exploding, 1000 ms left", kExplodingFace, 2, false, {10, 200, 30},
+        {"exploding, 1000 ms left",
+         kExplodingFace,
+         2,
+         false,
+         {10, 200, 30},
          {{6, 0, 30, 200, 10, 0.5f}}},
     };
     for (const auto& c : cases) {
@@ -178,8 +182,8 @@ TEST_F(PieceTest, GlowPulsesWithTheClock) {
         int32_t nowMs;
         float alpha;
     } cases[] = {
-        {0, 0},      {900, 1},    {300, 0.5f}, {309, 0.5135413f},  // 30.9 degrees
-        {2100, 0.5f}, {2700, 1}, {4500, 1},   {1800, 0},    {3599, 0.0017453f},
+        {0, 0},       {900, 1},  {300, 0.5f}, {309, 0.5135413f},  // 30.9 degrees
+        {2100, 0.5f}, {2700, 1}, {4500, 1},   {1800, 0},         {3599, 0.0017453f},
     };
     for (const auto& c : cases) {
         fake.ResetRecords();
@@ -278,7 +282,7 @@ TEST_F(PieceTest, RemovingPiecesMidWalkContinuesWithTheirFollowers) {
         else
             kept.push_back(p);
     }
-    currentPiece = nullptr;  // the list holds the only reference to each removable piece
+    currentPiece = nullptr;     // the list holds the only reference to each removable piece
     kept.back()->targetX = 50;  // one resting piece moves, to show it is visited
     nowMs = 2001;
     Piece::UpdateAll();
@@ -293,9 +297,8 @@ TEST_F(PieceTest, JokerColourRunsBeyondItsRangeAndIsClampedWhenDrawn) {
         int steps;
         int32_t red, green, blue, phase;
     } cases[] = {
-        {0, 128, 255, 128, 0},   {1, 128, 251, 132, 0},  {63, 128, 3, 380, 0},
-        {64, 128, -1, 384, 1},   {160, 512, -1, 0, 2},    {288, 0, 511, 0, 0},
-        {416, 0, -1, 512, 1},
+        {0, 128, 255, 128, 0}, {1, 128, 251, 132, 0}, {63, 128, 3, 380, 0}, {64, 128, -1, 384, 1},
+        {160, 512, -1, 0, 2},  {288, 0, 511, 0, 0},   {416, 0, -1, 512, 1},
     };
     int done = 0;
     for (const auto& c : cases) {

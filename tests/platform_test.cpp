@@ -50,8 +50,12 @@ TEST(DecodePng, PicturesWithoutAlphaTurnPureBlackTransparent) {
         {"grey", {3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 1, 255}}},
         {"palette", {3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {black, nearBlack, white}}},
         // 16-bit RGB, big-endian samples
-        {"RGB16", {3, 1, PNG_COLOR_TYPE_RGB, 16,
-                   {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255}}},
+        {"RGB16",
+         {3,
+          1,
+          PNG_COLOR_TYPE_RGB,
+          16,
+          {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +123,8 @@ TEST(DecodePng, DamagedDataFailsCleanly) {
 
 TEST(DecodePng, RefusesAbsurdDimensionsEvenWithValidChecksums) {
     // A real 20000 x 1 picture: legal PNG, too wide for the game.
-    const auto bytes = EncodePng({20000, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(20000, 9)});
+    const auto bytes =
+        EncodePng({20000, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(20000, 9)});
     DecodedImage image;
     std::string error;
     EXPECT_FALSE(DecodePng(bytes, &image, &error));
@@ -141,7 +146,8 @@ TEST(DecodeOgg, DecodesAToneInFullAtItsOwnRate) {
         EXPECT_EQ(sound.samples.size(), static_cast<size_t>(frames * channels));
         // The tone is there: a 0.5 sine peaks near 16384.
         int16_t peak = 0;
-        for (int16_t s : sound.samples) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
+        for (int16_t s : sound.samples)
+            peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
         EXPECT_GT(peak, 12000);
         EXPECT_LT(peak, 21000);
     }
@@ -189,8 +195,8 @@ TEST(Volume, AttenuationFollowsTheDecibelRule) {
         double db;
     };
     const Case cases[] = {
-        {1.0f, 0.0},     {2.0f / 3.0f, 3.97}, {1.0f / 3.0f, 10.40}, {0.5f, 6.69},
-        {1.5f, 0.0},     {0.0f, 100.0},       {-1.0f, 100.0},
+        {1.0f, 0.0}, {2.0f / 3.0f, 3.97}, {1.0f / 3.0f, 10.40}, {0.5f, 6.69},
+        {1.5f, 0.0}, {0.0f, 100.0},       {-1.0f, 100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);
@@ -295,7 +301,7 @@ TEST(TickSchedule, SteadyFramesSeeOneTickEach) {
     TickSchedule ticks(0);
     int64_t now = 0;
     for (int frame = 0; frame < 100; ++frame) {
-        now += 3000;                     // the frame's work
+        now += 3000;                            // the frame's work
         now = std::max(now, ticks.NextWake());  // the sleep
         ASSERT_EQ(ticks.Consume(now), 1);
     }

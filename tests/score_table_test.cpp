@@ -51,9 +51,15 @@ class ScoreTableTest : public StorageTest {};
 
 TEST(ScoreEntryCompare, IsPositiveWhenTheOtherHasMorePoints) {
     ScoreEntry mine, other;
-    struct Case { int32_t mine, other, sign; } cases[] = {
-        {10, 20, 1}, {20, 10, -1}, {7, 7, 0}, {-40, 0, 1},
-        {INT32_MIN, INT32_MAX, 1}, {INT32_MAX, INT32_MIN, -1},  // no overflow at the ends
+    struct Case {
+        int32_t mine, other, sign;
+    } cases[] = {
+        {10, 20, 1},
+        {20, 10, -1},
+        {7, 7, 0},
+        {-40, 0, 1},
+        {INT32_MIN, INT32_MAX, 1},
+        {INT32_MAX, INT32_MIN, -1},  // no overflow at the ends
     };
     for (const auto& c : cases) {
         mine.points = c.mine;
@@ -172,7 +178,8 @@ TEST_F(ScoreTableTest, OnlyTheFirstFiveRecordsAreReadAndFiveAreWritten) {
     ScoreEntry::LoadScores();
     EXPECT_EQ(ListContents(), (Table{{"E", 5}, {"D", 4}, {"C", 3}, {"B", 2}, {"A", 1}}));
     ScoreEntry::SaveScores();
-    EXPECT_EQ(ReadBytes("Data/H.score"), Records({{"E", 5}, {"D", 4}, {"C", 3}, {"B", 2}, {"A", 1}}));
+    EXPECT_EQ(ReadBytes("Data/H.score"),
+              Records({{"E", 5}, {"D", 4}, {"C", 3}, {"B", 2}, {"A", 1}}));
     EXPECT_EQ(err.Text(), "");
 }
 
@@ -196,12 +203,13 @@ TEST_F(ScoreTableTest, ADamagedFileKeepsItsCompleteRecordsAndFillsUpWithDefaults
         {"cut in the name", Concat(two, {0x05, 0x00, 0x00, 0x00, 'A', 'B'}), twoThenDefaults},
         {"cut in the points", Concat(two, {0x01, 0x00, 0x00, 0x00, 'A', 0x10, 0x27}),
          twoThenDefaults},
-        {"cut after four records", Records({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}),
+        {"cut after four records",
+         Records({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}),
          {{"DDDDD", 10500}, {"D", 4}, {"C", 3}, {"B", 2}, {"A", 1}}},
-        {"negative length", negative,
+        {"negative length",
+         negative,
          {{"DDDDD", 42000}, {"DDDDD", 31500}, {"DDDDD", 21000}, {"DDDDD", 10500}, {"P", 1}}},
-        {"length 256", tooLong,
-         {{"DDDDD", 21000}, {"DDDDD", 10500}, {"R", 3}, {"Q", 2}, {"P", 1}}},
+        {"length 256", tooLong, {{"DDDDD", 21000}, {"DDDDD", 10500}, {"R", 3}, {"Q", 2}, {"P", 1}}},
         {"empty file", {}, kDefaultTable},
     };
     for (const auto& c : cases) {
@@ -281,9 +289,11 @@ TEST_F(ScoreTableTest, DrawTileNameCentresARowOfTilesOnTheGivenPoint) {
         {"ABC", {{0, 384}, {1, 448}, {2, 512}}},
         {"DDDDD", {{3, 320}, {3, 384}, {3, 448}, {3, 512}, {3, 576}}},
         {"P", {{15, 448}}},
-        {"A@Q", {{0, 384}}},          // just outside A..P on either side
+        {"A@Q", {{0, 384}}},            // just outside A..P on either side
         {"AzC", {{0, 384}, {2, 512}}},  // the others keep their places
-        {"\xC1" "B", {{1, 480}}},
+        {"\xC1"
+         "B",
+         {{1, 480}}},
         {"", {}},
     };
     for (const auto& c : cases) {
@@ -309,14 +319,10 @@ TEST_F(OptionsTest, TheFirstByteSetsTheVolumeAndBadFilesAreReported) {
         int32_t volume;
         int messageLines;
     } cases[] = {
-        {"byte 02", Bytes{0x02}, 2, 0},
-        {"byte 00", Bytes{0x00}, 0, 0},
-        {"byte 03", Bytes{0x03}, 3, 0},
-        {"extra bytes unread", Bytes{0x02, 0xFF, 0x07}, 2, 0},
-        {"empty", Bytes{}, 1, 1},
-        {"byte 7", Bytes{0x07}, 1, 1},
-        {"byte FF", Bytes{0xFF}, 1, 1},
-        {"folder", std::nullopt, 1, 0},
+        {"byte 02", Bytes{0x02}, 2, 0}, {"byte 00", Bytes{0x00}, 0, 0},
+        {"byte 03", Bytes{0x03}, 3, 0}, {"extra bytes unread", Bytes{0x02, 0xFF, 0x07}, 2, 0},
+        {"empty", Bytes{}, 1, 1},       {"byte 7", Bytes{0x07}, 1, 1},
+        {"byte FF", Bytes{0xFF}, 1, 1}, {"folder", std::nullopt, 1, 0},
     };
     for (const auto& c : cases) {
         fs::remove_all("Data");

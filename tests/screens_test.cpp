@@ -1,7 +1,7 @@
+#include "shell/screens.h"
 #include "rules/board.h"
 #include "rules/piece.h"
 #include "shell/frame_loop.h"
-#include "shell/screens.h"
 #include "storage/score_table.h"
 #include "tests/game_fixture.h"
 #include "tests/storage_fixture.h"
@@ -69,8 +69,8 @@ TEST_F(ScreensTest, DemonstrationFillsRowAThenSwitchesToRowB) {
     // Steps every 1500 ms; the eighth placement fills the row, which explodes at once.
     int t = 3001;
     for (int step = 2; step <= 8; ++step) {
-        Frame(t + 16);   // the next piece appears
-        Frame(t + 1501); // and is placed
+        Frame(t + 16);    // the next piece appears
+        Frame(t + 1501);  // and is placed
         t += 1501;
         if (step < 8) {
             EXPECT_EQ(Occupied(titleRowA), step);
@@ -323,15 +323,15 @@ TEST_F(TableTest, ConfirmedNamesEnterTheTableLaterFirstAmongTies) {
         EXPECT_EQ(nameInput, "");
     };
     int t = 0;
-    enter("AB", 10500, t);   // equal to fifth: takes fifth place
+    enter("AB", 10500, t);  // equal to fifth: takes fifth place
     auto fifth = std::next(scoreList.begin(), 4);
     EXPECT_EQ(fifth->name, "AB");
-    enter("CC", 10500, t);   // a later tie ranks above the earlier one
+    enter("CC", 10500, t);  // a later tie ranks above the earlier one
     fifth = std::next(scoreList.begin(), 4);
     EXPECT_EQ(fifth->name, "CC");
     enter("P", 52500, t);
     EXPECT_EQ(scoreList.front().name, "P");
-    enter("LOP", 5, t);      // below the table: kept in the list, never shown
+    enter("LOP", 5, t);  // below the table: kept in the list, never shown
     EXPECT_EQ(scoreList.back().name, "LOP");
     Frame(t += 16);
     for (const auto& d : fake.DrawsOf(DrawRecord::Text)) EXPECT_NE(d.text, "5");

@@ -120,7 +120,8 @@ std::vector<Entry> ScoreRecords(const std::vector<uint8_t>& b, size_t* used = nu
     size_t at = 0;
     while (records.size() < 5 && b.size() - at >= 4) {
         const int32_t length = Int32At(b, at);
-        if (length < 0 || length > 255 || b.size() - at - 4 < static_cast<size_t>(length) + 4) break;
+        if (length < 0 || length > 255 || b.size() - at - 4 < static_cast<size_t>(length) + 4)
+            break;
         records.emplace_back(Int32At(b, at + 4 + length),
                              std::string(b.begin() + at + 4, b.begin() + at + 4 + length));
         at += 8 + static_cast<size_t>(length);
@@ -322,8 +323,8 @@ struct Before {
 };
 
 Before Snapshot() {
-    Before b{score, screen, levelCounter, targetsLeft, volumeLevel, scoreList.size(),
-             currentPiece, {}, {}};
+    Before b{score, screen, levelCounter, targetsLeft, volumeLevel, scoreList.size(), currentPiece,
+             {},    {}};
     for (int c = 0; c < kCols; ++c)
         for (int r = 0; r < kRows; ++r) b.mainCells.push_back(mainBoard.cells[c][r]);
     for (const PieceRef& p : pieceList)
@@ -365,7 +366,8 @@ protected:
         for (int n = 0; n < 14; ++n) {
             if (set == LevelSet::None || (set == LevelSet::Some && n % 3 == 1)) continue;
             const std::string name = LevelFileNumber(n) + ".txt";
-            if (fs::exists(shipped / name)) fs::copy_file(shipped / name, fs::path("Data/Level") / name);
+            if (fs::exists(shipped / name))
+                fs::copy_file(shipped / name, fs::path("Data/Level") / name);
         }
     }
 
@@ -444,9 +446,11 @@ int64_t Soak::ExpectedPlayScore(const Before& before, const Input& in) {
     int64_t expected = before.score;
     auto add = [&](int64_t delta) { expected = Saturated(expected + delta); };
 
-    const bool trashed = in.right != 0 || (in.left == 1 && StrictlyInside(in.x, in.y, 416, 688, 64, 64));
+    const bool trashed =
+        in.right != 0 || (in.left == 1 && StrictlyInside(in.x, in.y, 416, 688, 64, 64));
     if (trashed) {
-        const int32_t face = before.current ? before.current->face : machine_->newPieceFace.value_or(-99);
+        const int32_t face =
+            before.current ? before.current->face : machine_->newPieceFace.value_or(-99);
         add(face == kJokerFace ? 100 : -20);
         ++tally_.trashed;
     }
@@ -519,9 +523,11 @@ std::string Soak::CheckFrame(const Before& before, const Input& in, bool going) 
         case kNameEntry:
             if (screen == kHighScores) {
                 ++tally_.names;
-                if (scoreList.size() != before.entries + 1) return "a name was entered but not added";
+                if (scoreList.size() != before.entries + 1)
+                    return "a name was entered but not added";
                 bool found = false;
-                for (const ScoreEntry& e : scoreList) found = found || (e.points == score && !e.name.empty());
+                for (const ScoreEntry& e : scoreList)
+                    found = found || (e.points == score && !e.name.empty());
                 if (!found) return "the new entry does not hold the game's score";
             }
             break;
@@ -554,10 +560,12 @@ std::string Soak::Restart() {
     int32_t expectedVolume = volumeLevel;
     int expectedLines = 0;
     if (player_->Chance(0.2)) {
-        const size_t keep = static_cast<size_t>(player_->Uniform(0, static_cast<int>(table.size()) - 1));
+        const size_t keep =
+            static_cast<size_t>(player_->Uniform(0, static_cast<int>(table.size()) - 1));
         WriteBytes("Data/H.score", std::vector<uint8_t>(table.begin(), table.begin() + keep));
         expectedTable = ScoreRecords(std::vector<uint8_t>(table.begin(), table.begin() + keep));
-        for (int32_t k = 1; expectedTable.size() < 5; ++k) expectedTable.emplace_back(10500 * k, "DDDDD");
+        for (int32_t k = 1; expectedTable.size() < 5; ++k)
+            expectedTable.emplace_back(10500 * k, "DDDDD");
         ++expectedLines;
         ++tally_.damagedStarts;
     }
@@ -603,9 +611,9 @@ TEST_F(Soak, RandomPlayerKeepsTheGameWhole) {
     }
     EXPECT_EQ(failure, "") << "seed " << seed_;
 
-    std::cout << "[ soak ] seed " << seed_ << ": " << tally_.frames << " frames, " << tally_.restarts
-              << " restarts (" << tally_.damagedStarts << " damaged files), " << tally_.games
-              << " games (" << tally_.endedByClock << " ended by the clock, "
+    std::cout << "[ soak ] seed " << seed_ << ": " << tally_.frames << " frames, "
+              << tally_.restarts << " restarts (" << tally_.damagedStarts << " damaged files), "
+              << tally_.games << " games (" << tally_.endedByClock << " ended by the clock, "
               << tally_.endedByButton << " by the button), " << tally_.levels << " levels, "
               << tally_.placements << " placements, " << tally_.explosions << " explosions, "
               << tally_.trashed << " trashed, " << tally_.names << " names entered, "

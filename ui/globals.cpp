@@ -24,8 +24,7 @@ int32_t deadlineSec = 0;
 
 ImageId imgInstruction = -1, imgExit = -1, imgTrash = -1, imgButtons = -1, imgTiles = -1,
         imgColours = -1, imgSpecial = -1, imgGlow = -1, imgVolume = -1;
-SoundId sndClick = -1, sndHover = -1, sndLine = -1, sndTrash = -1, sndRefusal = -1,
-        sndPlace = -1;
+SoundId sndClick = -1, sndHover = -1, sndLine = -1, sndTrash = -1, sndRefusal = -1, sndPlace = -1;
 
 FrameInput SaveFrameInput() { return {mouseX, mouseY, leftHit, rightHit}; }
 
@@ -45,7 +44,9 @@ int32_t SaturateScore(double value) {
     return static_cast<int32_t>(std::trunc(value));
 }
 
-void AddToScore(int64_t delta) { score = SaturateScore(static_cast<double>(score) + static_cast<double>(delta)); }
+void AddToScore(int64_t delta) {
+    score = SaturateScore(static_cast<double>(score) + static_cast<double>(delta));
+}
 
 void ResetUiGlobals() {
     screen = kTitle;

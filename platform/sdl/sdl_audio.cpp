@@ -56,9 +56,9 @@ void SdlAudio::Close() {
 std::shared_ptr<const SampleBuffer> SdlAudio::Convert(const DecodedSound& sound) const {
     auto out = std::make_shared<SampleBuffer>();
     if (device_ == 0 || sound.samples.empty()) return out;
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(sound.channels),
-                                                 sound.rate, AUDIO_S16SYS,
-                                                 static_cast<Uint8>(channels_), rate_);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(sound.channels), sound.rate,
+                           AUDIO_S16SYS, static_cast<Uint8>(channels_), rate_);
     if (!stream) return out;
     const int bytes = static_cast<int>(sound.samples.size() * sizeof(int16_t));
     if (SDL_AudioStreamPut(stream, sound.samples.data(), bytes) == 0 &&

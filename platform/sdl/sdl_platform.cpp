@@ -25,8 +25,8 @@ int64_t SteadyUs() {
 
 std::mt19937 SeededGenerator() {
     std::random_device device;
-    const uint64_t clock = static_cast<uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    const uint64_t clock =
+        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     std::seed_seq seed{device(), device(), static_cast<uint32_t>(clock),
                        static_cast<uint32_t>(clock >> 32)};
     return std::mt19937(seed);
@@ -130,9 +130,7 @@ void SdlPlatform::PumpEvents() {
 
 void SdlPlatform::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            closeRequest_ = true;
-            break;
+        case SDL_QUIT: closeRequest_ = true; break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequest_ = true;
             // A press that switched windows is not meant for the game.
@@ -147,15 +145,16 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
             pointerX_ = event.button.x;
             pointerY_ = event.button.y;
-            if (event.button.button == SDL_BUTTON_LEFT) ++presses_[static_cast<int>(Key::LeftButton)];
-            if (event.button.button == SDL_BUTTON_RIGHT) ++presses_[static_cast<int>(Key::RightButton)];
+            if (event.button.button == SDL_BUTTON_LEFT)
+                ++presses_[static_cast<int>(Key::LeftButton)];
+            if (event.button.button == SDL_BUTTON_RIGHT)
+                ++presses_[static_cast<int>(Key::RightButton)];
             break;
         case SDL_KEYDOWN:
             if (!event.key.repeat && event.key.keysym.sym == SDLK_ESCAPE)
                 ++presses_[static_cast<int>(Key::Escape)];
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -262,9 +261,9 @@ SDL_Texture* SdlPlatform::PlaceOnPage(int width, int height, int* x, int* y) {
         shelfHeight_ = 0;
     }
     if (pages_.empty() || shelfY_ + height > kPageSize || shelfX_ + width > kPageSize) {
-        SDL_Texture* page = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                              SDL_TEXTUREACCESS_STATIC, std::max(kPageSize, width),
-                                              std::max(kPageSize, height));
+        SDL_Texture* page =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                              std::max(kPageSize, width), std::max(kPageSize, height));
         if (!page) return nullptr;
         SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(page, SDL_ScaleModeNearest);
@@ -357,7 +356,9 @@ int SdlPlatform::PlaySound(SoundId sound) {
     return audio_->Play(sounds_[sound]);
 }
 
-void SdlPlatform::SetChannelVolume(int channel, float volume) { audio_->SetVolume(channel, volume); }
+void SdlPlatform::SetChannelVolume(int channel, float volume) {
+    audio_->SetVolume(channel, volume);
+}
 
 // --- For tests ----------------------------------------------------------------------
 

@@ -51,7 +51,8 @@ bool SdlText::OpenTrueType(const std::string& file, int faceIndex, int pixelSize
                 continue;
             const FT_GlyphSlot slot = face->glyph;
             const FT_Bitmap& source = slot->bitmap;
-            if (source.pixel_mode != FT_PIXEL_MODE_GRAY && source.rows * source.width != 0) continue;
+            if (source.pixel_mode != FT_PIXEL_MODE_GRAY && source.rows * source.width != 0)
+                continue;
             Glyph& glyph = glyphs[code];
             glyph.present = true;
             glyph.advance = Pixels(slot->advance.x);
@@ -130,8 +131,10 @@ void SdlText::BuildAtlas(const std::array<Bitmap, 256>& bitmaps) {
     for (int code = 0; code < 256; ++code) {
         const Glyph& glyph = glyphs_[code];
         for (int row = 0; row < glyph.h; ++row)
-            std::copy_n(bitmaps[code].coverage.begin() + static_cast<ptrdiff_t>(row) * bitmaps[code].w,
-                        glyph.w, atlas_.begin() + static_cast<ptrdiff_t>(glyph.y + row) * atlasW_ + glyph.x);
+            std::copy_n(
+                bitmaps[code].coverage.begin() + static_cast<ptrdiff_t>(row) * bitmaps[code].w,
+                glyph.w,
+                atlas_.begin() + static_cast<ptrdiff_t>(glyph.y + row) * atlasW_ + glyph.x);
     }
     ReleaseTexture();
 }

@@ -35,8 +35,8 @@ public:
 
     // Draws with the top-left of the line box at (x, y), tinted and faded.
     // The atlas texture is made on the first draw with a renderer.
-    void Draw(SDL_Renderer* renderer, const std::string& text, int x, int y, uint8_t r,
-              uint8_t g, uint8_t b, uint8_t alpha);
+    void Draw(SDL_Renderer* renderer, const std::string& text, int x, int y, uint8_t r, uint8_t g,
+              uint8_t b, uint8_t alpha);
     // Frees the atlas texture (before its renderer goes).
     void ReleaseTexture();
 
@@ -44,7 +44,7 @@ private:
     struct Glyph {
         bool present = false;
         int advance = 0;
-        int left = 0, top = 0;  // bitmap offset from the pen on the line-box top
+        int left = 0, top = 0;           // bitmap offset from the pen on the line-box top
         int x = 0, y = 0, w = 0, h = 0;  // place in the atlas
     };
     struct Bitmap {

@@ -48,8 +48,8 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance = kTolerance) {
 }
 
 std::string Show(const Rgb& c) {
-    return "(" + std::to_string(std::lround(c.r)) + ", " + std::to_string(std::lround(c.g)) +
-           ", " + std::to_string(std::lround(c.b)) + ")";
+    return "(" + std::to_string(std::lround(c.r)) + ", " + std::to_string(std::lround(c.g)) + ", " +
+           std::to_string(std::lround(c.b)) + ")";
 }
 
 // A picture cut into frames the way the game cuts it: 64 x 64 cells left to
@@ -168,10 +168,10 @@ protected:
         std::string error;
         ASSERT_TRUE(machine_->OpenWindow("Tavrimo", kW, kH, &error)) << error;
         platform = machine_.get();
-        for (auto [handle, path, frames] : {std::tuple{&imgTiles, "TileSet.png", 16},
-                                            std::tuple{&imgColours, "colors6x64.png", 6},
-                                            std::tuple{&imgSpecial, "Spezial.png", 1},
-                                            std::tuple{&imgGlow, "Schein.png", 1}}) {
+        for (auto [handle, path, frames] :
+             {std::tuple{&imgTiles, "TileSet.png", 16},
+              std::tuple{&imgColours, "colors6x64.png", 6},
+              std::tuple{&imgSpecial, "Spezial.png", 1}, std::tuple{&imgGlow, "Schein.png", 1}}) {
             *handle = machine_->LoadImage(std::string("Data\\gfx\\") + path, frames, &error);
             ASSERT_GE(*handle, 0) << path << ": " << error;
         }
@@ -344,8 +344,14 @@ TEST_F(BoardRenderTest, LandedPiecesSitExactlyInTheirCellsBetweenTheGridLines) {
     for (auto [x, y] :
          {std::pair{32, 128}, {864, 128}, {32, 640}, {864, 640}, {448, 128}, {32, 384}})
         expectPixel(x, y, grey);
-    for (auto [x, y] : {std::pair{31, 128}, {32, 127}, {865, 128}, {864, 127}, {31, 640},
-                        {32, 641}, {865, 640}, {864, 641}})
+    for (auto [x, y] : {std::pair{31, 128},
+                        {32, 127},
+                        {865, 128},
+                        {864, 127},
+                        {31, 640},
+                        {32, 641},
+                        {865, 640},
+                        {864, 641}})
         expectPixel(x, y, white);
 
     // Each tile's ink stays inside its cell's 64 x 64 square and fills the same

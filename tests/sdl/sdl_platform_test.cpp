@@ -150,7 +150,8 @@ TEST_F(SdlTest, ImagesThatCannotBeUsedFailWithAReason) {
 
 TEST_F(SdlTest, ColourAndAlphaTintImagesAndMaskedBlackShowsWhatIsBelow) {
     // 2 x 1 RGB without alpha: white, then pure black (masked).
-    WriteBytes("Data/gfx/plain.png", EncodePng({2, 1, PNG_COLOR_TYPE_RGB, 8, {255, 255, 255, 0, 0, 0}}));
+    WriteBytes("Data/gfx/plain.png",
+               EncodePng({2, 1, PNG_COLOR_TYPE_RGB, 8, {255, 255, 255, 0, 0, 0}}));
     SdlPlatform& machine = Open();
     std::string error;
     const ImageId plain = machine.LoadImage("Data\\gfx\\plain.png", 1, &error);
@@ -187,9 +188,9 @@ TEST_F(SdlTest, LinesIncludeBothEndPixels) {
         int beforeX, beforeY, afterX, afterY;  // just outside each end, along the line
     };
     const Case cases[] = {
-        {10, 10, 20, 10, 9, 10, 21, 10},       // horizontal
-        {30, 40, 30, 60, 30, 39, 30, 61},      // vertical
-        {100, 100, 140, 120, 98, 99, 142, 121},  // shallow diagonal
+        {10, 10, 20, 10, 9, 10, 21, 10},           // horizontal
+        {30, 40, 30, 60, 30, 39, 30, 61},          // vertical
+        {100, 100, 140, 120, 98, 99, 142, 121},    // shallow diagonal
         {200, 220, 190, 200, 200, 221, 190, 199},  // drawn backwards
     };
     for (const Case& c : cases) machine.DrawLine(c.x1, c.y1, c.x2, c.y2);
@@ -284,11 +285,18 @@ TEST_F(SdlTest, WithNoFontAnywhereTheBuiltinFontDrawsItsOwnBitmaps) {
     ASSERT_TRUE(machine.UsingBuiltinFont());
     EXPECT_EQ(machine.TextWidth("20:00"), 40);
     EXPECT_EQ(machine.TextHeight(), 16);
-    EXPECT_EQ(machine.TextWidth(std::string("A\x80" "B\x1f", 4)), 16) << "codes outside 32..127 add nothing";
+    EXPECT_EQ(machine.TextWidth(std::string("A\x80"
+                                            "B\x1f",
+                                            4)),
+              16)
+        << "codes outside 32..127 add nothing";
 
     machine.Clear();
     machine.SetColour(0, 0, 0);
-    machine.DrawText(std::string("A\x80" "g", 3), 204, 56);  // 'g' follows 'A' directly
+    machine.DrawText(std::string("A\x80"
+                                 "g",
+                                 3),
+                     204, 56);  // 'g' follows 'A' directly
     for (int i = 0; i < 2; ++i) {
         const uint8_t* rows = BuiltinGlyph(i == 0 ? 'A' : 'g');
         for (int y = 0; y < 16; ++y)

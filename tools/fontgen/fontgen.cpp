@@ -77,7 +77,8 @@ void WriteSource(std::ostream& out, const Cell (&cells)[kLast - kFirst + 1]) {
            "namespace tav {\n\n"
            "namespace {\n\n"
            "// One byte per row, top row first; the high bit is the leftmost pixel.\n"
-           "const uint8_t kGlyphs[" << (kLast - kFirst + 1) << "][" << kCellH << "] = {\n";
+           "const uint8_t kGlyphs["
+        << (kLast - kFirst + 1) << "][" << kCellH << "] = {\n";
     char buffer[16];
     for (int code = kFirst; code <= kLast; ++code) {
         out << "    {";
