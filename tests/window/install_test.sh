@@ -39,7 +39,8 @@ tw_check "the installed program has no run path" \
     bash -c '! readelf -d "$1" | grep -qE "RPATH|RUNPATH"' _ "$prefix/games/tavrimo"
 
 snapshot_prefix() {
-    (cd "$prefix" && find . -printf '%y %m %p\n' | sort && find . -type f -exec md5sum {} + | sort -k2)
+    (cd "$prefix" && find . -printf '%y %m %p\n' | sort &&
+        find . -type f -exec md5sum {} + | sort -k2)
 }
 before=$(snapshot_prefix)
 
@@ -64,8 +65,9 @@ expect_saved() {
 tw_start
 tw_wait_frame "installed: the exit button from the shared pictures" "$shared/gfx/Exit.png" 0 32 32
 shot=$(tw_shot installed-first-frame)
-tw_check "installed: the window is white at its top centre" \
-    [ "$("$TW_CONVERT" "$shot" -crop 200x20+348+0 +repage -format '%[fx:minima.r*minima.g*minima.b]' info:)" = 1 ]
+darkest=$("$TW_CONVERT" "$shot" -crop 200x20+348+0 +repage \
+    -format '%[fx:minima.r*minima.g*minima.b]' info:)
+tw_check "installed: the window is white at its top centre" [ "$darkest" = 1 ]
 tw_check "installed: nothing is written before the game ends" [ ! -e "$HOME/.local" ]
 tw_key Escape
 tw_expect_exit "installed, Escape"
