@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The desktop files as they are installed, checked by the tools desktops and software
-# centres use: desktop-file-validate on the desktop entry, appstreamcli on the metainfo
+# centres use: desktop-file-validate on the desktop entry (hints fail too), appstreamcli on the metainfo
 # (strict: infos and warnings fail too), man --warnings on the compressed manual page;
 # then the names that tie them together (application id, launchable, icon name, binary)
-# and the icon theme's pictures at their stated sizes. Skips (77) when a tool is missing.
+# the icon theme's pictures at their stated sizes; and the build installed into a temporary
+# prefix, where each file must land in its place and appstreamcli validate-tree must find
+# them together. Skips (77) when a tool is missing.
 #
-#   validate_test.sh <desktop entry> <metainfo> <tavrimo.6.gz> <hicolor icon folder>
+#   validate_test.sh <desktop entry> <metainfo> <tavrimo.6.gz> <hicolor icon folder> <build>
 set -uo pipefail
-desktop=$1 metainfo=$2 manpage=$3 icons=$4
+desktop=$1 metainfo=$2 manpage=$3 icons=$4 build=$5
 name=$(basename "$0" .sh)
 failures=0
 log() { echo "[$name] $*"; }
@@ -21,7 +23,7 @@ check() {  # check "what" command... : passes when the command succeeds
     if "$@"; then log "ok: $what"; else fail "$what"; fi
 }
 
-for tool in desktop-file-validate appstreamcli man identify gzip; do
+for tool in desktop-file-validate appstreamcli man identify gzip cmake; do
     if ! command -v "$tool" >/dev/null; then
         log "skipped: $tool is not installed"
         exit 77
@@ -33,8 +35,7 @@ out=$(desktop-file-validate "$desktop" 2>&1)
 status=$?
 [ -n "$out" ] && sed 's/^/    /' <<<"$out"
 check "desktop-file-validate passes" [ "$status" -eq 0 ]
-check "desktop-file-validate has no error or warning" \
-    bash -c '! grep -qiE "error|warning" <<<"$1"' _ "$out"
+check "desktop-file-validate prints no error, warning or hint" [ -z "$out" ]
 
 out=$(appstreamcli validate --no-net --strict --pedantic --explain "$metainfo" 2>&1)
 status=$?
@@ -72,6 +73,24 @@ for size in 32 48 64 128 256; do
 done
 svg="$icons/scalable/apps/$id.svg"
 check "scalable icon: an SVG document" grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' "$svg"
+
+# --- Installed where desktops and software centres look for them ---------------------
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-release.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+if cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1; then
+    for file in applications/$id.desktop metainfo/$id.metainfo.xml man/man6/tavrimo.6.gz \
+        icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/$id.png \
+        icons/hicolor/scalable/apps/$id.svg; do
+        check "installed: share/$file" [ -f "$prefix/share/$file" ]
+    done
+    out=$(appstreamcli validate-tree --no-net --strict "$prefix" 2>&1)
+    status=$?
+    sed 's/^/    /' <<<"$out"
+    check "appstreamcli validate-tree --no-net --strict passes" [ "$status" -eq 0 ]
+else
+    sed 's/^/    /' "$prefix/install.log"
+    fail "cmake --install into a temporary prefix"
+fi
 
 if [ "$failures" -gt 0 ]; then
     log "$failures check(s) failed"
