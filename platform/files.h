@@ -27,6 +27,13 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& gamePath);
 bool WriteFileAtomically(const std::string& gamePath, const std::vector<uint8_t>& bytes,
                          std::string* error);
 
+// Removes what saves of `gamePath` cut short have left beside it: the new
+// files "<name>.new-<pid>-<n>" (both numbers plain digits) of processes that
+// have ended. Only regular files of exactly that name in the file's own
+// folder go; a process that may still be running keeps its file. Returns how
+// many were removed.
+int RemoveLeftoverSaves(const std::string& gamePath);
+
 // Sequential reader over bytes already in memory. Reads past the end fail
 // (return nullopt) and leave the reader at the end.
 class ByteReader {

@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream man-db groff-base
   sox libsox-fmt-all
   libcairo2-dev fonts-dejavu-core
+  strace
 )
 
 missing=()

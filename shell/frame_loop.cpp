@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "rules/board.h"
 #include "rules/piece.h"
@@ -101,6 +102,8 @@ bool StartUp(Platform& machine) {
             return ReportStartFailure(std::string("cannot load ") + sound.path, error);
     }
 
+    RemoveLeftoverSaves(kOptionsPath);
+    RemoveLeftoverSaves(kScorePath);
     LoadOptions();
     ScoreEntry::LoadScores();
     exitHooks.push_back(&ScoreEntry::SaveScores);

@@ -235,6 +235,7 @@ TEST_F(BoardTest, LineClearing) {
     } cases[] = {
         {"a row", mainBoard, {3}, {}, {}, {}, 13, 1, 0},
         {"a column", mainBoard, {}, {5}, {}, {}, 8, 1, 0},
+        {"the rightmost column", mainBoard, {}, {12}, {}, {}, 8, 1, 0},
         {"a row and a column at once", mainBoard, {2}, {5}, {}, {}, 21, 2, 0},
         {"two rows", mainBoard, {0, 7}, {}, {}, {}, 26, 2, 0},
         {"a row one short", mainBoard, {0}, {}, {{4, 5}}, {{12, 0}}, 0, 0, 13},

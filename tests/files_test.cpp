@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 
@@ -177,6 +178,61 @@ TEST_F(FilesTest, AWriteCutShortLeavesTheOldFileWhole) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadBytes("Data/H.score"), old);
     EXPECT_EQ(FolderNames("Data"), std::vector<std::string>{"H.score"});
+}
+
+// The id of a process that has just ended.
+pid_t EndedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(FilesTest, LeftoversOfSavesCutShortGoOnlyWhenTheirProcessHasEnded) {
+    const std::string dead = std::to_string(EndedPid());
+    const std::string alive = std::to_string(::getpid());
+    enum Kind { File, Folder, Link };
+    struct Case {
+        std::string path;
+        Kind kind;
+        bool removed;
+    } cases[] = {
+        {"Data/H.score.new-" + dead + "-0", File, true},
+        {"Data/H.score.new-" + dead + "-4294967295", File, true},
+        {"Data/OPT.new-" + dead + "-7", File, true},
+        {"Data/H.score.new-" + alive + "-0", File, false},  // a save still going on
+        {"Data/OPT.new-" + alive + "-1", File, false},
+        {"Data/H.score.new-" + dead + "-1", Folder, false},
+        {"Data/H.score.new-" + dead + "-2", Link, false},
+        {"Data/H.score.new-" + dead + "-", File, false},
+        {"Data/H.score.new-" + dead, File, false},
+        {"Data/H.score.new--3", File, false},
+        {"Data/H.score.new-" + dead + "-3x", File, false},
+        {"Data/H.score.new-" + dead + "-3-4", File, false},
+        {"Data/H.score.new-+" + dead + "-3", File, false},
+        {"Data/H.score.new- " + dead + "-3", File, false},
+        {"Data/H.score.new-0-3", File, false},                     // no process has id 0
+        {"Data/H.score.new-99999999999999999999-3", File, false},  // nor one this large
+        {"Data/H.score.old-" + dead + "-3", File, false},
+        {"Data/XH.score.new-" + dead + "-3", File, false},
+        {"Data/Level.new-" + dead + "-3", File, false},
+        {"Data/Level/H.score.new-" + dead + "-3", File, false},  // not the folder saved to
+        {"H.score.new-" + dead + "-3", File, false},
+        {"Data/H.score", File, false},
+        {"Data/OPT", File, false},
+    };
+    fs::create_directories("Data/Level");
+    WriteText("target", "kept");
+    for (const Case& c : cases) {
+        if (c.kind == File) WriteText(c.path, "x");
+        if (c.kind == Folder) fs::create_directory(c.path);
+        if (c.kind == Link) fs::create_symlink("../target", c.path);
+    }
+    EXPECT_EQ(RemoveLeftoverSaves("Data\\H.score"), 2);
+    EXPECT_EQ(RemoveLeftoverSaves("Data\\OPT"), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.removed) << c.path;
+    EXPECT_EQ(ReadBytes("target"), (Bytes{'k', 'e', 'p', 't'}));
 }
 
 }  // namespace

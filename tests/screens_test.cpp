@@ -2,6 +2,7 @@
 #include "rules/board.h"
 #include "rules/piece.h"
 #include "shell/frame_loop.h"
+#include "storage/level_file.h"
 #include "storage/score_table.h"
 #include "tests/game_fixture.h"
 #include "tests/storage_fixture.h"
@@ -177,6 +178,26 @@ TEST_F(PlayTest, MissingLevelsPayAGrowingBonusEveryFrame) {
     }
     EXPECT_EQ(scores, (std::vector<int>{0, 100, 500, 1400}));
     EXPECT_EQ(levelCounter, 5);
+}
+
+TEST_F(PlayTest, LevelsRunFromOneToThirteenThenZeroAndRoundAgain) {
+    // Level n holds one target, in cell n counted row by row: the filled cell names the level.
+    for (int n = 0; n <= 13; ++n) {
+        std::string cells(26, '0');
+        cells[n] = '1';
+        WriteLevel(LevelFileNumber(n) + ".txt",
+                   cells.substr(0, 13) + "\n" + cells.substr(13) + "\n");
+    }
+    StartGame(0);
+    std::vector<int> played;
+    for (int f = 1; f <= 15; ++f) {
+        targetsLeft = 0;  // the level's target has gone: the next level starts in this frame
+        Frame(16 * f);
+        for (int c = 0; c < mainBoard.cols; ++c)
+            for (int r = 0; r < mainBoard.rows; ++r)
+                if (mainBoard.cells[c][r]) played.push_back(13 * r + c);
+    }
+    EXPECT_EQ(played, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 1}));
 }
 
 TEST_F(PlayTest, RightClickTrashesBeforeALeftClickCanPlace) {

@@ -158,14 +158,26 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         case SDL_QUIT: closeRequest_ = true; break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequest_ = true;
+            // As the pointer leaves, SDL reports it one last time pushed back
+            // onto the window's edge, and then the leaving. Unless a button is
+            // held (then the pointer is followed outside), the last position
+            // inside stays: the one before that motion onto the edge.
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE && lastEventWasMotion_ &&
+                lastMotionButtons_ == 0 && OnEdge(pointerX_, pointerY_)) {
+                pointerX_ = beforeMotionX_;
+                pointerY_ = beforeMotionY_;
+            }
             // A press that switched windows is not meant for the game.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                 event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 std::fill(std::begin(presses_), std::end(presses_), 0);
             break;
         case SDL_MOUSEMOTION:
+            beforeMotionX_ = pointerX_;
+            beforeMotionY_ = pointerY_;
             pointerX_ = event.motion.x;
             pointerY_ = event.motion.y;
+            lastMotionButtons_ = event.motion.state;
             break;
         case SDL_MOUSEBUTTONDOWN:
             pointerX_ = event.button.x;
@@ -181,6 +193,13 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
             break;
         default: break;
     }
+    lastEventWasMotion_ = event.type == SDL_MOUSEMOTION;
+}
+
+bool SdlPlatform::OnEdge(int x, int y) const {
+    int width = 0, height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+    return x == 0 || y == 0 || x == width - 1 || y == height - 1;
 }
 
 int SdlPlatform::ReadPresses(Key key) {

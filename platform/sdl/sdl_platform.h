@@ -89,6 +89,7 @@ private:
     SDL_Texture* PlaceOnPage(int width, int height, int* x, int* y);
     bool TryFont(const std::string& file, int faceIndex, int pixelSize);
     int64_t NowUs() const;
+    bool OnEdge(int x, int y) const;  // on the outermost pixels of the drawing area
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -106,6 +107,11 @@ private:
 
     uint8_t red_ = 255, green_ = 255, blue_ = 255, alpha_ = 255;
     int pointerX_ = 0, pointerY_ = 0;
+    // The position before the latest motion, and that motion's buttons: what
+    // a leaving of the window right after it goes back to.
+    int beforeMotionX_ = 0, beforeMotionY_ = 0;
+    uint32_t lastMotionButtons_ = 0;
+    bool lastEventWasMotion_ = false;
     int presses_[3] = {0, 0, 0};  // indexed by Key
     bool closeRequest_ = false;
 

@@ -385,6 +385,55 @@ TEST_F(SdlTest, InputEventsBecomePointerPressesAndCloseRequests) {
     EXPECT_TRUE(machine.ReadCloseRequest());
 }
 
+// What SDL sends as the pointer leaves the window: a last motion pushed back
+// onto the edge, even when the pointer stood there already, then the leaving.
+// With a button held the pointer is followed outside, and the leaving comes
+// only after the release.
+TEST_F(SdlTest, ThePointerLeavingTheWindowKeepsItsLastPositionInside) {
+    struct Case {
+        const char* how;
+        int fromX, fromY;  // the last position inside
+        int edgeX, edgeY;  // the motion right before the leaving
+        uint32_t buttons;  // held during both motions
+        int x, y;          // the position afterwards
+    } cases[] = {
+        {"over the top", 32, 32, 32, 0, 0, 32, 32},
+        {"over the left edge", 40, 300, 0, 300, 0, 40, 300},
+        {"over the bottom", 448, 720, 448, 767, 0, 448, 720},
+        {"over the right edge", 864, 32, 895, 32, 0, 864, 32},
+        {"from the top row itself", 32, 0, 32, 0, 0, 32, 0},
+        {"held: followed outside", 32, 32, 32, -40, SDL_BUTTON_LMASK, 32, -40},
+        {"held: followed onto the edge", 800, 32, 895, 32, SDL_BUTTON_LMASK, 895, 32},
+        {"a leaving after a motion inside", 32, 32, 40, 40, 0, 40, 40},
+    };
+    SdlPlatform& machine = Open();
+    auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
+    auto motion = [&](int x, int y, uint32_t buttons) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x;
+        event.motion.y = y;
+        event.motion.state = buttons;
+        push(event);
+    };
+    for (const Case& c : cases) {
+        SDL_Event enter{};
+        enter.type = SDL_WINDOWEVENT;
+        enter.window.event = SDL_WINDOWEVENT_ENTER;
+        push(enter);
+        motion(448, 384, 0);
+        motion(c.fromX, c.fromY, c.buttons);
+        motion(c.edgeX, c.edgeY, c.buttons);
+        SDL_Event leave{};
+        leave.type = SDL_WINDOWEVENT;
+        leave.window.event = SDL_WINDOWEVENT_LEAVE;
+        push(leave);
+        machine.PumpEvents();
+        EXPECT_EQ(machine.PointerX(), c.x) << c.how;
+        EXPECT_EQ(machine.PointerY(), c.y) << c.how;
+    }
+}
+
 TEST_F(SdlTest, EventsArrivingDuringTheWaitAreCounted) {
     SdlPlatform& machine = Open();
     machine.PumpEvents();

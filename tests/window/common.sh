@@ -104,7 +104,8 @@ tw_start_x() {
 tw_start() {
     xdotool mousemove 5 5
     TW_STDERR="$TW_DIR/stderr.$RANDOM"
-    (cd / && exec "$TW_GAME/tavrimo") >"$TW_DIR/stdout.log" 2>"$TW_STDERR" &
+    # TW_RUN_UNDER: a command line to run the game under (a tracer), words split on spaces.
+    (cd / && exec ${TW_RUN_UNDER:-} "$TW_GAME/tavrimo") >"$TW_DIR/stdout.log" 2>"$TW_STDERR" &
     TW_GAME_PID=$!
     TW_WINDOW=""
     local i

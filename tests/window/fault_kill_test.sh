@@ -5,7 +5,8 @@
 # writes Data/OPT and Data/H.score, many times over. The score table holds
 # tied entries, which swap places at every save, so each save changes the
 # file: after every kill it must be the old table or the new one, whole,
-# never a mix or a part; the options file must be its one byte.
+# never a mix or a part; the options file must be its one byte. One clean
+# start and end afterwards removes the half-written files the kills left.
 #
 #   fault_kill_test.sh <program> <Data dir> <send_close program>
 # FAULT_KILLS (default 200) and FAULT_KILL_SECONDS (default 140) bound the run.
@@ -50,7 +51,7 @@ start_quietly() {
 # The kill comes within 10 ms either side of a moment that follows the save:
 # later after a kill that came before it, earlier after one that came after.
 aim_us=30000
-runs=0 before_save=0 during_save=0 after_save=0 finished=0 leftovers=0 broken=0
+runs=0 before_save=0 during_save=0 after_save=0 finished=0 leftovers=0 stale=0 broken=0
 started=$SECONDS
 previous=$even
 while [ "$runs" -lt "$kills" ] && [ $((SECONDS - started)) -lt "$budget" ]; do
@@ -68,14 +69,18 @@ while [ "$runs" -lt "$kills" ] && [ $((SECONDS - started)) -lt "$budget" ]; do
     kill -KILL "$TW_GAME_PID" 2>/dev/null
     wait "$TW_GAME_PID" 2>/dev/null
     status=$?
+    killed_pid=$TW_GAME_PID
     TW_GAME_PID=""
     runs=$((runs + 1))
     [ "$status" -eq 0 ] && finished=$((finished + 1))
 
     now=$(fault_table "$scores")
-    temps=$(find "$data" -maxdepth 1 -name '*.new-*' | wc -l)
+    # This run's own new files; those of earlier runs are the next start's to remove.
+    temps=$(find "$data" -maxdepth 1 -name "*.new-$killed_pid-*" | wc -l)
     leftovers=$((leftovers + temps))
-    find "$data" -maxdepth 1 -name '*.new-*' -delete
+    # Those of earlier runs were gone before this run was killed: its start-up
+    # had read the score file, and removing them comes before that.
+    stale=$((stale + $(find "$data" -maxdepth 1 -name '*.new-*' ! -name "*.new-$killed_pid-*" | wc -l)))
     if [ "$now" != "$even" ] && [ "$now" != "$odd" ]; then
         broken=$((broken + 1))
         tw_fail "run $runs: Data/H.score is neither table: $(fault_bytes "$scores")"
@@ -106,6 +111,27 @@ done
 tw_log "$runs runs in $((SECONDS - started)) s: $before_save killed before saving, $during_save while saving" \
     "($leftovers half-written temporary files left behind), $after_save after the table was saved" \
     "($finished had already ended); kills aimed at $((aim_us / 1000)) ms at the end"
+one_of() {
+    local value=$1 choice
+    shift
+    for choice in "$@"; do [ "$value" = "$choice" ] && return 0; done
+    return 1
+}
+
+tw_check "each start removed the half-written files of the runs before ($stale were still there)" \
+    [ "$stale" -eq 0 ]
+# One clean start and end: it removes what the killed saves left behind and
+# saves the table once more, whole.
+left_before=$(find "$data" -maxdepth 1 -name '*.new-*' | wc -l)
+tw_start
+tw_key Escape
+tw_expect_exit "a clean run after the kills"
+left_after=$(find "$data" -maxdepth 1 -name '*.new-*')
+tw_log "$left_before half-written files were there before the clean run"
+tw_check "the clean run left no *.new-* file${left_after:+: $left_after}" [ -z "$left_after" ]
+final=$(fault_table "$scores")
+tw_check "after the clean run Data/H.score is the old or the new table, whole" \
+    one_of "$final" "$even" "$odd"
 tw_check "at least 50 runs in the time allowed" [ "$runs" -ge 50 ]
 tw_check "every run left whole files" [ "$broken" -eq 0 ]
 tw_check "some kills came while the files were being saved" [ "$during_save" -gt 0 ]
