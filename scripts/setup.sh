@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   sox libsox-fmt-all
+  pulseaudio pulseaudio-utils
   libcairo2-dev fonts-dejavu-core
 )
 
