@@ -15,11 +15,13 @@
 // after the peaks and onsets asked for (below), one line per sound found, in
 // order of time:
 //
-//   sound NAME TIME_S GAIN_DB RESIDUAL_DB CORRELATION
+//   sound NAME TIME_S GAIN_DB RESIDUAL_DB CORRELATION GAP_MS
 //
 // GAIN_DB is the fitted gain over the reference (0 dB: played at full scale);
 // RESIDUAL_DB is the energy left over the sound's span once every fitted sound
-// is subtracted, against the sound's own energy there. Then
+// is subtracted, against the sound's own energy there; GAP_MS the longest run
+// of exact zeros in the recording where the fitted sounds are not silent (a
+// stream that ran dry). Then
 //
 //   unexplained PEAK TIME_S
 //
@@ -62,6 +64,7 @@ struct Match {
     double correlation;
     double gain = 0;
     double residualDb = 0;
+    double gapMs = 0;
 };
 
 std::vector<char> ReadAll(const std::string& path) {
@@ -296,12 +299,28 @@ int main(int argc, char** argv) {
             left += residual[t] * residual[t];
         }
         m.residualDb = Db(left / signal);
+        // A run of exact zeros in the recording with the fitted sounds loud in
+        // it: the stream ran dry and the server played nothing for a moment.
+        // The last 20 ms are left out: the game's copy of a sound may end a
+        // little earlier than the reference's resampled tail.
+        const auto tail = static_cast<size_t>(rate / 50);
+        size_t run = 0, loud = 0, longest = 0;
+        for (size_t t = m.start; t + tail < end(m); ++t) {
+            if (x[t] != 0) {
+                run = loud = 0;
+                continue;
+            }
+            ++run;
+            if (std::abs(x[t] - residual[t]) >= 16) ++loud;
+            if (loud >= 10) longest = std::max(longest, run);
+        }
+        m.gapMs = 1000.0 * static_cast<double>(longest) / rate;
     }
 
     for (const Match& m : matches)
-        std::printf("sound %s %.4f %.3f %.1f %.4f\n", references[m.reference].name.c_str(),
+        std::printf("sound %s %.4f %.3f %.1f %.4f %.1f\n", references[m.reference].name.c_str(),
                     static_cast<double>(m.start) / rate, 20 * std::log10(std::abs(m.gain)),
-                    m.residualDb, m.correlation);
+                    m.residualDb, m.correlation, m.gapMs);
     size_t worst = 0;
     for (size_t t = 0; t < frames; ++t)
         if (std::abs(residual[t]) > std::abs(residual[worst])) worst = t;

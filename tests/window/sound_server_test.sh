@@ -41,14 +41,15 @@ LEVEL2_DB=-10.40  # volume level 2: (1 - (1/3)^0.1) * 100 dB
 # linear volume law (2/3 = -3.52 dB) 0.45 dB.
 GAIN_TOLERANCE_DB=0.05
 MAX_RESIDUAL_DB=-40   # a dropout or another sound shows as -35 dB or more
-# Placements are 1500 ms apart in game time, plus up to one 16 ms frame; a
-# sound starts with the next audio buffer the game fills (1024 frames,
-# 21.3 ms), so one spacing heard may be that much longer or shorter. Over the
-# six spacings the buffers' share averages out to a sixth.
-MIN_SPACING=1.475
-MAX_SPACING=1.540
-MIN_MEAN_SPACING=1.495
-MAX_MEAN_SPACING=1.522
+# Placements are 1500 ms apart in game time, plus up to one 16 ms frame. A
+# sound is heard from the next audio buffer the game fills after it starts,
+# and with a 150 ms stream (below) the server asks for buffers a few at a
+# time: one spacing heard was seen up to 80 ms longer or shorter.
+# Over five or more spacings that share averages out.
+MIN_SPACING=1.430
+MAX_SPACING=1.590
+MIN_MEAN_SPACING=1.490
+MAX_MEAN_SPACING=1.530
 SILENCE_PEAK=1  # in 16-bit units: the mix of no sound is exact zeros
 # Left over once the sounds found are subtracted: the resamplers differ most at
 # the click's sharp edges (70 at level 1); any sound of the game at level 2
@@ -111,12 +112,14 @@ export PULSE_CLIENTCONFIG="$SND_DIR/client.conf"
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
 export SDL_AUDIODRIVER=pulseaudio
 # The game asks for a 21 ms buffer; on a busy machine that runs dry now and
-# then and the server plays a gap. A deeper buffer changes when a sound is
-# heard, not what is heard.
-export PULSE_LATENCY_MSEC=${TAV_PULSE_LATENCY_MSEC:-60}
+# then and the server plays a gap in the middle of a sound. A deeper buffer
+# changes when a sound is heard, not what is heard.
+export PULSE_LATENCY_MSEC=150
 
+# On a busy machine the server and the game's audio thread come first (as
+# root; otherwise nice says so and runs them as they are).
 # As root, pulseaudio warns that it is meant for --system but runs as asked.
-env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no \
+nice -n -10 env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no \
     --high-priority=no --use-pid-file=yes --log-target=stderr \
     -L "module-null-sink sink_name=tavsink rate=$RATE channels=$CHANNELS format=s16le" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$SND_DIR/runtime/native" \
@@ -147,12 +150,6 @@ for sound in setz:placement ButtonHit:click ButtonPit:hover erease:line mhmh:ref
 done
 
 # --- Recording: level 1, a click, level 2, a click, level 3 -------------------
-recording="$TW_DIR/monitor.raw"
-timeout 90 parec -d tavsink.monitor --raw --format=s16le --rate=$RATE --channels=$CHANNELS \
-    --latency-msec=20 >"$recording" 2>"$TW_DIR/parec.log" &
-REC_PID=$!
-sleep 0.5
-
 # wait_onset <after>: waits (30 s at most) until the recording holds a sound
 # starting later than <after> seconds into it; prints its start.
 wait_onset() {
@@ -196,28 +193,57 @@ click_after_placement() {
     clicked_at=$(recorded)
 }
 
-tw_start
-click_after_placement "level 1" 0 5             # level 1 -> 2
-click_after_placement "level 2" "$(calc "$clicked_at + 0.4")" 2 # level 2 -> 3
-sleep 5.5
-tw_key Escape
-tw_expect_exit "Escape"
-kill "$REC_PID" 2>/dev/null
-wait "$REC_PID" 2>/dev/null
-REC_PID=""
+# attempt <n>: a game from the default options, recorded and analysed into
+# sounds.txt. Fails (status 1) when the recording shows that the game's stream
+# ran dry: a run of exact zeros inside a sound, which the game's mixer never
+# writes there; the server fills in zeros when a buffer comes too late, as it
+# does on a machine far busier than it has cores.
+attempt() {
+    recording="$TW_DIR/monitor-$1.raw"
+    rm -f "$TW_GAME/Data/OPT"
+    timeout 90 parec -d tavsink.monitor --raw --format=s16le --rate=$RATE \
+        --channels=$CHANNELS --latency-msec=20 >"$recording" 2>"$TW_DIR/parec.log" &
+    REC_PID=$!
+    sleep 0.5
+    tw_start
+    renice -n -10 -p $(ls "/proc/$TW_GAME_PID/task") >/dev/null 2>&1
+    click_after_placement "level 1" 0 5                               # level 1 -> 2
+    click_after_placement "level 2" "$(calc "$clicked_at + 0.4")" 2 # level 2 -> 3
+    sleep 5.5
+    tw_key Escape
+    tw_expect_exit "Escape"
+    kill "$REC_PID" 2>/dev/null
+    wait "$REC_PID" 2>/dev/null
+    REC_PID=""
+
+    duration=$(calc "$(stat -c %s "$recording") / (2 * $CHANNELS * $RATE)")
+    tw_log "attempt $1: recorded $(printf '%.1f' "$duration") s"
+    "$match" "$recording" $RATE $CHANNELS "${refs[@]}" >"$TW_DIR/sounds.txt" ||
+        { tw_fail "tav_sound_match failed"; tw_finish; }
+    sed 's/^/    /' "$TW_DIR/sounds.txt"
+    local dry
+    dry=$(awk '$1 == "sound" && $8 >= 1 { print $2 " at " $3 " s: " $8 " ms" }' \
+        "$TW_DIR/sounds.txt")
+    if [ -n "$dry" ]; then
+        tw_log "attempt $1: the game's stream ran dry, silence inside a sound:" $dry
+        return 1
+    fi
+}
+
+for n in 1 2 3; do
+    attempt $n && break
+    if [ $n -eq 3 ]; then
+        tw_fail "the stream ran dry in each of three attempts; the checks below use the last"
+    fi
+done
 
 # --- What was heard ---------------------------------------------------------
-duration=$(calc "$(stat -c %s "$recording") / (2 * $CHANNELS * $RATE)")
-tw_log "recorded $(printf '%.1f' "$duration") s"
-"$match" "$recording" $RATE $CHANNELS "${refs[@]}" >"$TW_DIR/sounds.txt" ||
-    { tw_fail "tav_sound_match failed"; tw_finish; }
-sed 's/^/    /' "$TW_DIR/sounds.txt"
-
-# Fields of "sound NAME TIME GAIN_DB RESIDUAL_DB CORRELATION".
+# Fields of "sound NAME TIME GAIN_DB RESIDUAL_DB CORRELATION GAP_MS".
 mapfile -t sounds < <(grep '^sound ' "$TW_DIR/sounds.txt")
 
 # Splits the sounds at the clicks: level 1 before the first, level 2 up to the
-# second, then level 3.
+# second, then level 3. The pointer reaches the volume button once, just before
+# the first click, and stays there.
 clicks=()
 for i in "${!sounds[@]}"; do
     read -r _ name _ <<<"${sounds[$i]}"
@@ -239,17 +265,23 @@ check_sound() {
 
 first_click=${clicks[0]}
 second_click=${clicks[1]}
-read -r _ _ click1_time _ <<<"${sounds[$first_click]}"
 read -r _ _ click2_time _ <<<"${sounds[$second_click]}"
 
-# Level 1: only placements, then the hover sound of the volume button.
+# Level 1: placements, and the hover sound of the volume button.
 placements=()
-for ((i = 0; i < first_click - 1; i++)); do
+hovers=0
+for ((i = 0; i < first_click; i++)); do
+    read -r _ name _ <<<"${sounds[$i]}"
+    if [ "$name" = hover ]; then
+        check_sound "the pointer onto the volume button" "$i" hover $LEVEL1_DB
+        hovers=$((hovers + 1))
+        continue
+    fi
     check_sound "level 1, sound $((i + 1))" "$i" placement $LEVEL1_DB
     placements+=("$i")
 done
 tw_check "at least five placements at level 1 (found ${#placements[@]})" [ "${#placements[@]}" -ge 5 ]
-check_sound "the pointer onto the volume button" $((first_click - 1)) hover $LEVEL1_DB
+tw_check "one hover sound (found $hovers)" [ "$hovers" -eq 1 ]
 check_sound "the first click, heard at the old level" "$first_click" click $LEVEL1_DB
 
 # Level 2: placements, and the row's eighth brings the line sound with it.
