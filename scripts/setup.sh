@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   desktop-file-utils appstream man-db groff-base
   sox libsox-fmt-all
+  pulseaudio pulseaudio-utils
   libcairo2-dev fonts-dejavu-core
   strace
 )
