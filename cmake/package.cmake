@@ -1,9 +1,6 @@
 # Settings for the release packages (scripts/package.sh turns them on with -DTAV_PACKAGE=ON).
-option(TAV_PACKAGE "Build for the release packages: no build paths in the program, hardened" OFF)
+option(TAV_PACKAGE "Build for the release packages: hardened like Debian's own packages" OFF)
 if(TAV_PACKAGE)
-  # The same sources give the same program wherever they are checked out and built.
-  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
-  # Hardened the way Debian builds its own packages.
   add_compile_options(-fstack-protector-strong -D_FORTIFY_SOURCE=2)
   add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()

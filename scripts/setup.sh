@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   sox libsox-fmt-all
   libcairo2-dev fonts-dejavu-core
+  dpkg-dev lintian diffoscope-minimal file binutils util-linux git
 )
 
 missing=()
