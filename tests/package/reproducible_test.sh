@@ -9,7 +9,8 @@ set -uo pipefail
 source_dir=$(realpath "$1")
 name=reproducible_test
 log() { echo "[$name] $*"; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-reproducible.XXXXXX")
+# Inside the checkout's own (ignored) build folders, removed at the end.
+work=$(mktemp -d "$source_dir/build-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 commit=$(git -C "$source_dir" rev-parse HEAD)
