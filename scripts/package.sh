@@ -25,7 +25,7 @@ export LC_ALL=C TZ=UTC
 umask 022
 
 cmake -S "$root" -B "$build" "${release_options[@]}" >/dev/null
-cmake --build "$build" --target tavrimo -j2
+cmake --build "$build" -j2  # everything the install needs (tests and benchmarks are off)
 # shellcheck source=/dev/null
 source "$build/package.env"  # version, release_date
 mkdir -p "$dist"
