@@ -10,6 +10,7 @@ packages=(
   libgtest-dev googletest
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
+  desktop-file-utils appstream man-db groff-base
   sox libsox-fmt-all
   libcairo2-dev fonts-dejavu-core
   dpkg-dev lintian diffoscope-minimal file binutils util-linux git

@@ -1,19 +1,24 @@
 // Draws, composes and writes everything in Data/gfx, Data/sfx and Data/Level, then the
-// preview pictures for judging them. The same sources give byte-identical files each run.
+// preview pictures for judging them, and, when given their places, the application icons
+// and the window's copy of the icon. The same sources give byte-identical files each run.
 //
-// Usage: make_assets <Data folder> <preview folder>
+// Usage: make_assets <Data folder> <preview folder> [<icon folder> <window icon source>]
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 
+#include "tools/icon.h"
 #include "tools/levels.h"
 #include "tools/previews.h"
 #include "tools/sheets.h"
 #include "tools/sounds.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <Data folder> <preview folder>\n", argv[0]);
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s <Data folder> <preview folder> [<icon folder> <window icon "
+                     "source>]\n",
+                     argv[0]);
         return 2;
     }
     namespace fs = std::filesystem;
@@ -27,6 +32,7 @@ int main(int argc, char** argv) {
             std::printf("%-10s %.3f s  peak %6.1f dBFS  rms %6.1f dBFS  loudest 50 ms %6.1f dBFS\n",
                         s.name.c_str(), s.seconds, s.peakDb, s.rmsDb, s.loudestDb);
         tav::assets::WritePreviews(data, previews);
+        if (argc == 5) tav::assets::WriteIcons(argv[3], argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_assets: %s\n", e.what());
         return 1;

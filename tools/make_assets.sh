@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Rebuilds the asset generator and rewrites Data/gfx, Data/sfx and Data/Level, plus the
-# preview pictures in out/ (contact sheet and screen mock-ups, not committed).
+# preview pictures in out/ (contact sheet and screen mock-ups, not committed), the
+# application icons in packaging/icons/ and the window icon in platform/sdl/window_icon.cpp.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 build="$root/build-assets"
 cmake -S "$root" -B "$build" -DTAV_TOOLS=ON >/dev/null
 cmake --build "$build" --target make_assets -j"$(nproc)"
-"$build/tools/make_assets" "$root/Data" "$root/out"
+"$build/tools/make_assets" "$root/Data" "$root/out" "$root/packaging/icons" \
+  "$root/platform/sdl/window_icon.cpp"

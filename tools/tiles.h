@@ -18,6 +18,7 @@ constexpr int kGlowSize = 96;
 Rgb TileColour(int colour);
 
 // Neutral tile with its symbol and, unless left out for miniatures, the letter 'A' + face.
+// A face outside 0..15 gives the bare tile, for pictures that draw their own symbol.
 void DrawTileFace(cairo_t* cr, int face, bool withLetter = true);
 void DrawColourOverlay(cairo_t* cr, int colour);  // rim and translucent wash
 void DrawJoker(cairo_t* cr);                      // light, so that the game can tint it

@@ -11,12 +11,18 @@
 #include "platform/files.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_text.h"
+#include "platform/sdl/window_icon.h"
 
 namespace tav {
 
 namespace {
 
 constexpr int kCell = 64;  // frames of multi-frame images are 64 x 64 cells
+
+// How the desktop knows the window as the installed game's: the X11 window class is the
+// desktop entry's StartupWMClass, the Wayland application id the entry's own name.
+constexpr const char* kWindowClass = "tavrimo";
+constexpr const char* kApplicationId = "org.tavrimo.Tavrimo";
 
 int64_t SteadyUs() {
     using namespace std::chrono;
@@ -100,6 +106,10 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // While a button is held the pointer is followed outside the window.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    // SDL reads these when the video subsystem starts; otherwise it would name the window
+    // after the program file. A value the player has set is kept.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
     if (!videoUp_) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return Fail(error, SDL_GetError());
@@ -109,6 +119,7 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_SHOWN);
     if (!window_) return Fail(error, SDL_GetError());
+    SetWindowIcon();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -121,6 +132,17 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
     audio_->Open();
     ticks_ = TickSchedule(SteadyUs());  // the frame timer starts with the window
     return true;
+}
+
+// The icon for the title bar, the task bar and the window switcher. SDL copies the pixels
+// and never writes to them. Without it the window shows the desktop's default icon.
+void SdlPlatform::SetWindowIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+        kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 void SdlPlatform::PumpEvents() {

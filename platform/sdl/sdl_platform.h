@@ -84,6 +84,7 @@ private:
         int frames = 0, columns = 1;
     };
 
+    void SetWindowIcon();
     const Image* FindImage(ImageId image) const;
     SDL_Texture* PlaceOnPage(int width, int height, int* x, int* y);
     bool TryFont(const std::string& file, int faceIndex, int pixelSize);

@@ -1,0 +1,14 @@
+// The application icon: four tiles that keep the matching rule, drawn for the desktop
+// (a scalable SVG and PNGs at the icon theme's sizes) and for the game's own window.
+#pragma once
+
+#include <string>
+
+namespace tav::assets {
+
+// Writes <iconDir>/hicolor/<N>x<N>/apps/<id>.png for every size, the scalable SVG in
+// <iconDir>/hicolor/scalable/apps/<id>.svg, and the window's copy as C++ source in
+// windowIconSource (pixels the program carries, so it reads no file for them).
+void WriteIcons(const std::string& iconDir, const std::string& windowIconSource);
+
+}  // namespace tav::assets
