@@ -106,50 +106,57 @@ tw_check "the saved files belong to nobody" \
     [ "$(stat -c %U "$saved/H.score" "$saved/OPT" 2>/dev/null | sort -u)" = nobody ]
 tw_check "the shared data folder is unchanged" [ "$(shared_state)" = "$shared_before" ]
 
-# --- A finished game. The real levels are installed, so a quick game scores
-# little: the player's table is set to five low records first (negative
-# points), which an ended game of 0 points beats.
-low_table=""
-for p in -10 -20 -30 -40 -50; do
-    low_table+=$(printf '\\x05\\x00\\x00\\x00EEEEE\\x%02x\\xff\\xff\\xff' $((p & 255)))
-done
-printf "$low_table" >"$saved/H.score"
-chown nobody:nogroup "$saved/H.score"
+play_and_restart() {
+    # --- A finished game. The real levels are installed, so a quick game scores
+    # little: the player's table is set to five low records first (negative
+    # points), which an ended game of 0 points beats.
+    local low_table="" p
+    for p in -10 -20 -30 -40 -50; do
+        low_table+=$(printf '\\x05\\x00\\x00\\x00EEEEE\\x%02x\\xff\\xff\\xff' $((p & 255)))
+    done
+    printf "$low_table" >"$saved/H.score"
+    chown nobody:nogroup "$saved/H.score"
 
-tw_start
-tw_click 448 720            # Title: OK
-tw_move 860 700
-tw_wait_frame "menu shown" "$gfx/XOk.png" 2 448 192
-tw_click 448 192            # Menu: start a game
-sleep 1
-tw_click 96 32              # end it
-tw_move 860 700
-tw_wait_frame "name entry shows the letter grid" "$gfx/TileSet.png" 0 340 345
-tw_type_letter 2            # C
-tw_type_letter 0            # A
-tw_type_letter 1            # B
-tw_click 448 720            # OK
-tw_move 860 700
-tw_wait_frame "the table's first place is C.." "$gfx/TileSet.png" 2 384 192
-tw_click 448 720            # back to the menu
-tw_move 860 700
-tw_wait_frame "back on the menu" "$gfx/XOk.png" 6 448 499
-tw_key Escape
-tw_expect_exit "Escape after the game"
-tw_check "the player's H.score starts with the name CAB" \
-    [ "$(hex "$saved/H.score" | cut -c1-14)" = "03000000434142" ]
+    tw_start
+    tw_click 448 720            # Title: OK
+    tw_move 860 700
+    tw_wait_frame "menu shown" "$gfx/XOk.png" 2 448 192
+    tw_click 448 192            # Menu: start a game
+    sleep 1
+    tw_click 96 32              # end it
+    tw_move 860 700
+    tw_wait_frame "name entry shows the letter grid" "$gfx/TileSet.png" 0 340 345
+    tw_type_letter 2            # C
+    tw_type_letter 0            # A
+    tw_type_letter 1            # B
+    tw_click 448 720            # OK
+    tw_move 860 700
+    tw_wait_frame "the table's first place is C.." "$gfx/TileSet.png" 2 384 192
+    tw_click 448 720            # back to the menu
+    tw_move 860 700
+    tw_wait_frame "back on the menu" "$gfx/XOk.png" 6 448 499
+    tw_key Escape
+    tw_expect_exit "Escape after the game"
+    tw_check "the player's H.score starts with the name CAB" \
+        [ "$(hex "$saved/H.score" | cut -c1-14)" = "03000000434142" ]
 
-tw_start
-tw_click 448 720
-tw_move 860 700
-tw_wait_frame "menu shown again" "$gfx/XOk.png" 2 448 192
-tw_click 448 499            # Menu: high scores
-tw_move 860 700
-tw_wait_frame "after a restart the table's first place is still C.." "$gfx/TileSet.png" 2 384 192
-tw_wait_frame "after a restart the table's first place is still ..B" "$gfx/TileSet.png" 1 512 192
-tw_key Escape
-tw_expect_exit "Escape after the restart"
-tw_check "the shared data folder is still unchanged" [ "$(shared_state)" = "$shared_before" ]
+    tw_start
+    tw_click 448 720
+    tw_move 860 700
+    tw_wait_frame "menu shown again" "$gfx/XOk.png" 2 448 192
+    tw_click 448 499            # Menu: high scores
+    tw_move 860 700
+    tw_wait_frame "after a restart the table's first place is still C.." "$gfx/TileSet.png" 2 384 192
+    tw_wait_frame "after a restart the table's first place is still ..B" "$gfx/TileSet.png" 1 512 192
+    tw_key Escape
+    tw_expect_exit "Escape after the restart"
+    tw_check "the shared data folder is still unchanged" [ "$(shared_state)" = "$shared_before" ]
+}
+if [ "$TW_FAILURES" -eq 0 ]; then
+    play_and_restart
+else
+    tw_log "the first start failed: no game is played"
+fi
 
 # --- Removal: every installed file goes, folders the machine did not have go
 # too, and the player's own files stay.
