@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/layout.h"
 
 namespace tav::bench {
 
@@ -17,10 +18,10 @@ int BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
 
 }  // namespace
 
-void NullPlatform::ChangeToProgramFolder() {
+bool NullPlatform::ChangeToProgramFolder(std::string* error) {
     std::error_code ignored;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ignored);
-    if (!ignored) std::filesystem::current_path(program.parent_path(), ignored);
+    return SettleLayout(ignored ? "" : program.parent_path().string(), error);
 }
 
 ImageId NullPlatform::LoadImage(const std::string& path, int frames, std::string* error) {

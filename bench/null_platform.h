@@ -15,7 +15,7 @@ class NullPlatform : public Platform {
 public:
     explicit NullPlatform(Script& script) : script_(script) {}
 
-    void ChangeToProgramFolder() override;
+    bool ChangeToProgramFolder(std::string* error) override;
     bool OpenWindow(const std::string&, int, int, std::string*) override { return true; }
     void PumpEvents() override {}
     int PointerX() override { return script_.pointerX; }

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/layout.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -18,12 +20,33 @@ namespace tav {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// "gfx\\Exit.png" -> true: the path is in one of the game's read-only folders.
+bool InReadOnlyFolder(const std::string& rest) {
+    const std::string first = rest.substr(0, rest.find('\\'));
+    return first == "gfx" || first == "sfx" || first == "Level";
+}
+
+// The part after "Data\\", or nullopt for a path outside Data.
+std::optional<std::string> InsideData(const std::string& gamePath) {
+    static const std::string prefix = "Data\\";
+    if (gamePath.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    return gamePath.substr(prefix.size());
+}
+
+}  // namespace
+
 std::string MapPath(const std::string& gamePath) {
-    std::string path = gamePath;
+    const std::optional<std::string> rest = InsideData(gamePath);
+    std::string path = rest ? *rest : gamePath;
     const char separator = static_cast<char>(fs::path::preferred_separator);
     for (char& ch : path)
         if (ch == '\\') ch = separator;
-    return path;
+    if (!rest) return path;
+    // The layout's folders are machine paths already: their backslashes stay as they are.
+    const Layout& layout = CurrentLayout();
+    return (InReadOnlyFolder(*rest) ? layout.dataFolder : layout.playerFolder) + separator + path;
 }
 
 PathKind QueryPath(const std::string& gamePath) {
@@ -80,6 +103,24 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// Makes the player's folder and any missing folder above it, readable by the player alone,
+// when the layout asks for it and the path is one of the player's files.
+bool MakePlayerFolderFor(const std::string& gamePath, std::string* error) {
+    const Layout& layout = CurrentLayout();
+    const std::optional<std::string> rest = InsideData(gamePath);
+    if (!layout.makePlayerFolder || !rest || InReadOnlyFolder(*rest)) return true;
+    fs::path made;
+    for (const fs::path& part : fs::path(layout.playerFolder)) {
+        made /= part;
+        std::error_code ignored;
+        if (fs::is_directory(made, ignored)) continue;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+            return Fail(error,
+                        "cannot make the folder " + made.string() + ": " + std::strerror(errno));
+    }
+    return true;
+}
+
 // The replacement keeps the permissions of the file it replaces.
 void CopyMode(const std::string& from, int toFd) {
     struct stat old {};
@@ -107,6 +148,7 @@ bool WriteFileAtomically(const std::string& gamePath, const std::vector<uint8_t>
                          std::string* error) {
     const std::string path = MapPath(gamePath);
     if (QueryPath(gamePath) == PathKind::Folder) return Fail(error, "a folder stands in its place");
+    if (!MakePlayerFolderFor(gamePath, error)) return false;
 
     std::string temp;
     const int fd = CreateSibling(path, &temp);

@@ -9,7 +9,9 @@
 
 namespace tav {
 
-// "Data\Level\001.txt" -> "Data/Level/001.txt" (every backslash to '/').
+// A game path to a machine path: every backslash to '/', and the leading "Data" to the folder
+// the layout (platform/layout.h) gives it. In the portable layout "Data\Level\001.txt" ->
+// "Data/Level/001.txt"; installed, "Data\H.score" -> "/home/ann/.local/share/tavrimo/H.score".
 std::string MapPath(const std::string& gamePath);
 
 enum class PathKind { Nothing, File, Folder };

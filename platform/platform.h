@@ -18,8 +18,10 @@ public:
     virtual ~Platform() = default;
 
     // --- Process and window ---------------------------------------------
-    // Makes the folder that holds the program file the working directory.
-    virtual void ChangeToProgramFolder() = 0;
+    // Makes the folder that holds the program file the working directory and finds the game's
+    // data from there (platform/layout.h). False, with *error naming the places looked in, when
+    // there is none.
+    virtual bool ChangeToProgramFolder(std::string* error) = 0;
     // Opens the fixed-size window centred on the desktop. False (with a
     // message in *error) when no window or renderer can be created.
     virtual bool OpenWindow(const std::string& title, int width, int height,

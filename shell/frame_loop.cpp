@@ -81,10 +81,11 @@ void ResetAllGlobals() {
 
 bool StartUp(Platform& machine) {
     platform = &machine;
-    machine.ChangeToProgramFolder();
     ResetAllGlobals();
 
     std::string error;
+    if (!machine.ChangeToProgramFolder(&error))
+        return ReportStartFailure("cannot find the game's files", error);
     if (!machine.OpenWindow("Tavrimo", windowWidth, windowHeight, &error))
         return ReportStartFailure("cannot open the window", error);
 

@@ -31,6 +31,11 @@ std::vector<SoundId> FakePlatform::SoundsPlayed() const {
     return out;
 }
 
+bool FakePlatform::ChangeToProgramFolder(std::string* error) {
+    if (!folderError.empty() && error) *error = folderError;
+    return folderError.empty();
+}
+
 bool FakePlatform::OpenWindow(const std::string& title, int width, int height, std::string* error) {
     windowTitle = title;
     windowW = width;

@@ -41,6 +41,7 @@ public:
     int textLineHeight = 16;
     std::map<ImageId, int> imageSize;  // default 64
     bool windowFails = false;
+    std::string folderError;                // when set, ChangeToProgramFolder fails with it
     std::vector<std::string> failingPaths;  // LoadImage / LoadSound of these fail
 
     // --- Records ---
@@ -59,7 +60,7 @@ public:
     std::vector<SoundId> SoundsPlayed() const;
 
     // --- Platform ---
-    void ChangeToProgramFolder() override {}
+    bool ChangeToProgramFolder(std::string* error) override;
     bool OpenWindow(const std::string& title, int width, int height, std::string* error) override;
     void PumpEvents() override {}
     int PointerX() override { return pointerX; }

@@ -174,6 +174,20 @@ TEST_F(StartUpTest, AMissingResourceStopsStartUpBeforeAnythingIsWritten) {
         EXPECT_FALSE(fs::exists("Data/H.score"));
     }
     fake.failingPaths.clear();
+    fake.folderError = "neither A nor B is a folder";
+    fake.windowTitle.clear();
+    fake.loadedImages.clear();
+    {
+        CerrCapture captured;
+        EXPECT_FALSE(StartUp(fake));
+        EXPECT_EQ(captured.Text(),
+                  "Tavrimo: cannot find the game's files: neither A nor B is a folder\n");
+        EXPECT_EQ(fake.windowTitle, "") << "no window before the data is found";
+        EXPECT_TRUE(fake.loadedImages.empty());
+        RunExitHooks();
+        EXPECT_FALSE(fs::exists("Data/H.score"));
+    }
+    fake.folderError.clear();
     fake.windowFails = true;
     CerrCapture captured;
     EXPECT_FALSE(StartUp(fake));

@@ -9,6 +9,7 @@
 
 #include "platform/decode.h"
 #include "platform/files.h"
+#include "platform/layout.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/window_icon.h"
@@ -94,12 +95,14 @@ void SdlPlatform::CloseWindow() {
 
 // --- Process and window -------------------------------------------------------
 
-void SdlPlatform::ChangeToProgramFolder() {
-    char* base = SDL_GetBasePath();
-    if (!base) return;
-    std::error_code ignored;
-    std::filesystem::current_path(base, ignored);
-    SDL_free(base);
+// SDL finds the program file's real folder (on Linux through /proc/self/exe).
+bool SdlPlatform::ChangeToProgramFolder(std::string* error) {
+    std::string folder;
+    if (char* base = SDL_GetBasePath()) {
+        folder = base;
+        SDL_free(base);
+    }
+    return SettleLayout(folder, error);
 }
 
 bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, std::string* error) {

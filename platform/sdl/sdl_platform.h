@@ -34,7 +34,7 @@ public:
     // Safe to call twice; the destructor calls it too.
     void CloseWindow();
 
-    void ChangeToProgramFolder() override;
+    bool ChangeToProgramFolder(std::string* error) override;
     bool OpenWindow(const std::string& title, int width, int height, std::string* error) override;
     void PumpEvents() override;
     int PointerX() override { return pointerX_; }

@@ -498,7 +498,10 @@ TEST_F(SdlTest, WithoutAnAudioDeviceSoundsLoadAndPlaySilently) {
 
 TEST_F(SdlTest, ChangeToProgramFolderMovesToTheTestProgramsFolder) {
     SdlPlatform machine;
-    machine.ChangeToProgramFolder();
+    std::string error;
+    // The test program has no Data/ beside it; the move happens all the same.
+    EXPECT_FALSE(machine.ChangeToProgramFolder(&error));
+    EXPECT_NE(error.find("Data/gfx"), std::string::npos) << error;
     char* base = SDL_GetBasePath();
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(fs::current_path(), fs::path(base).parent_path());
