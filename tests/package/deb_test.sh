@@ -43,6 +43,22 @@ deb_cleanup() {
 }
 
 # Every file and folder below the shared data folder with its mode and checksum.
+# Waits (10 s at most) for a screenshot that is mostly white, the first frame;
+# puts the share of white pixels in `white` and the time since the start in
+# first_frame_ms. Clicks before that frame would be lost.
+wait_first_frame() {
+    local i shot
+    white=0
+    for i in $(seq 50); do
+        shot=$(tw_shot first-frame)
+        white=$("$TW_CONVERT" "$shot" -alpha off -fuzz 1% -fill black +opaque white \
+            -colorspace gray -format '%[fx:int(100*mean)]' info:)
+        [ "${white:-0}" -ge 60 ] && break
+        sleep 0.2
+    done
+    first_frame_ms=$((($(date +%s%N) - TW_START_NS) / 1000000))
+}
+
 shared_state() {
     (cd "$shared" && find . -printf '%p %y %m %U:%G\n' | sort &&
         find . -type f -print0 | sort -z | xargs -0 md5sum)
@@ -83,12 +99,10 @@ gfx=$shared/Data/gfx
 saved=$player_home/.local/share/tavrimo
 
 tw_start
-tw_log "window after $TW_WINDOW_MS ms"
 tw_check "the game runs as nobody" [ "$(stat -c %U "/proc/$TW_GAME_PID")" = nobody ]
-first=$(tw_shot installed-title)
-white=$("$TW_CONVERT" "$first" -alpha off -fuzz 1% -fill black +opaque white \
-    -colorspace gray -format '%[fx:int(100*mean)]' info:)
+wait_first_frame
 tw_check "the window is mostly white ($white% white pixels)" [ "${white:-0}" -ge 60 ]
+tw_log "window after $TW_WINDOW_MS ms, the first white frame seen after $first_frame_ms ms"
 tw_key Escape
 tw_expect_exit "Escape"
 
@@ -118,6 +132,7 @@ play_and_restart() {
     chown nobody:nogroup "$saved/H.score"
 
     tw_start
+    wait_first_frame
     tw_click 448 720            # Title: OK
     tw_move 860 700
     tw_wait_frame "menu shown" "$gfx/XOk.png" 2 448 192
@@ -141,6 +156,7 @@ play_and_restart() {
         [ "$(hex "$saved/H.score" | cut -c1-14)" = "03000000434142" ]
 
     tw_start
+    wait_first_frame
     tw_click 448 720
     tw_move 860 700
     tw_wait_frame "menu shown again" "$gfx/XOk.png" 2 448 192

@@ -21,9 +21,10 @@ TW_WINDOW=""
 TW_STATUS=""
 TW_STDERR=""
 TW_NAME=$(basename "$0" .sh)
-TW_PROGRAM=""   # the program tw_start runs
+TW_PROGRAM=""   # the program tw_start runs; when empty, $TW_GAME/tavrimo
 TW_LAUNCH=()    # a command that tw_start puts in front of it (another user, another environment)
-TW_WINDOW_MS="" # milliseconds from tw_start's launch until the window was found
+TW_START_NS=""  # when tw_start launched the game (date +%s%N)
+TW_WINDOW_MS="" # milliseconds from that launch until the window was found
 
 # ImageMagick's own convert, wherever a wrapper of the same name comes first.
 TW_CONVERT=convert
@@ -91,7 +92,6 @@ tw_init() {
     cp -r "$data" "$TW_DIR/game/Data"
     rm -f "$TW_DIR/game/Data/OPT" "$TW_DIR/game/Data/H.score"  # start from the defaults
     TW_GAME="$TW_DIR/game"
-    TW_PROGRAM="$TW_GAME/tavrimo"
 }
 
 # A private X server on the first free display (Xvfb picks it and tells us).
@@ -116,16 +116,16 @@ tw_start_x() {
 tw_start() {
     xdotool mousemove 5 5
     TW_STDERR="$TW_DIR/stderr.$RANDOM"
-    local started
-    started=$(date +%s%N)
-    (cd / && exec "${TW_LAUNCH[@]}" "$TW_PROGRAM") >"$TW_DIR/stdout.log" 2>"$TW_STDERR" &
+    TW_START_NS=$(date +%s%N)
+    (cd / && exec "${TW_LAUNCH[@]}" "${TW_PROGRAM:-$TW_GAME/tavrimo}") \
+        >"$TW_DIR/stdout.log" 2>"$TW_STDERR" &
     TW_GAME_PID=$!
     TW_WINDOW=""
     local i
     for i in $(seq 100); do
         TW_WINDOW=$(xdotool search --name '^Tavrimo$' 2>/dev/null | head -n1)
         if [ -n "$TW_WINDOW" ]; then
-            TW_WINDOW_MS=$((($(date +%s%N) - started) / 1000000))
+            TW_WINDOW_MS=$((($(date +%s%N) - TW_START_NS) / 1000000))
             break
         fi
         kill -0 "$TW_GAME_PID" 2>/dev/null || break
