@@ -49,7 +49,10 @@ normalise_tree() {
 stage=$build/deb-root
 rm -rf "$stage"
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
-[ -x "$stage/usr/games/tavrimo" ] || { echo "package: the install put no usr/games/tavrimo" >&2; exit 1; }
+if [ ! -x "$stage/usr/games/tavrimo" ]; then
+    echo "package: the install put no usr/games/tavrimo" >&2
+    exit 1
+fi
 doc=$stage/usr/share/doc/tavrimo
 mkdir -p "$doc"
 cp "$root/packaging/deb/copyright" "$doc/copyright"
@@ -68,7 +71,7 @@ depends=$(cd "$shlibs" && dpkg-shlibdeps -O "$stage/usr/games/tavrimo" 2>/dev/nu
 [ -n "$depends" ] || { echo "package: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
 # Installed-Size as dpkg-gencontrol counts it: KiB per file, rounded up, and 1 per folder.
-installed_size=$(find "$stage/usr" \( -type f -printf '%s\n' \) -o \( ! -type f -printf '1024\n' \) |
+installed_size=$(find "$stage/usr" \( -type f -printf '%s\n' \) -o \( ! -type f -printf '1\n' \) |
     awk '{ total += int(($1 + 1023) / 1024) } END { print total }')
 
 mkdir -p "$stage/DEBIAN"

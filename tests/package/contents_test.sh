@@ -39,16 +39,18 @@ tw_check "the md5sums match the files" \
     bash -c 'cd "$1" && md5sum --quiet -c "$2"' sh "$work/root" "$work/control/md5sums"
 
 field() { dpkg-deb -f "$deb" "$1"; }
-tw_check "Depends names the SDL2 library with a version" grep -q 'libsdl2-2.0-0 (>= ' <<<"$(field Depends)"
+tw_check "Depends names the SDL2 library with a version" \
+    grep -q 'libsdl2-2.0-0 (>= ' <<<"$(field Depends)"
 tw_check "Recommends fonts-liberation" [ "$(field Recommends)" = fonts-liberation ]
 tw_check "Section games" [ "$(field Section)" = games ]
-tw_check "Maintainer is the Tavrimo developers" grep -q '^Tavrimo developers <' <<<"$(field Maintainer)"
+tw_check "Maintainer is the Tavrimo developers" \
+    grep -q '^Tavrimo developers <' <<<"$(field Maintainer)"
 tw_check "Installed-Size is near the unpacked size" \
     [ $(( $(field Installed-Size) - $(du -sk --apparent-size "$work/root" | cut -f1) )) -lt 64 ]
 
 doc=$work/root/usr/share/doc/tavrimo
-tw_check "the copyright file is machine-readable" \
-    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+dep5='https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+tw_check "the copyright file is machine-readable" grep -qxF "Format: $dep5" "$doc/copyright"
 tw_check "the copyright file notes the DejaVu glyphs" grep -q 'DejaVu' "$doc/copyright"
 tw_check "the changelog is gzip without a name or timestamp" \
     [ "$(od -An -tx1 -j3 -N5 "$doc/changelog.gz" | tr -d ' ')" = 0000000000 ]

@@ -31,7 +31,9 @@ dpkg_quiet() {
 }
 
 not() { ! "$@"; }
-package_installed() { dpkg-query -W -f='${Status}' tavrimo 2>/dev/null | grep -q 'install ok installed'; }
+package_installed() {
+    dpkg-query -W -f='${Status}' tavrimo 2>/dev/null | grep -q 'install ok installed'
+}
 
 deb_cleanup() {
     if [ -n "$installed_by_us" ] && package_installed; then
@@ -114,7 +116,8 @@ done
 hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 tw_check "H.score is in the player's ~/.local/share/tavrimo" [ -f "$saved/H.score" ]
 tw_check "H.score is 65 bytes" [ "$(stat -c %s "$saved/H.score" 2>/dev/null)" = 65 ]
-tw_check "H.score holds the default table" [ "$(hex "$saved/H.score" 2>/dev/null)" = "$default_table" ]
+tw_check "H.score holds the default table" \
+    [ "$(hex "$saved/H.score" 2>/dev/null)" = "$default_table" ]
 tw_check "OPT is in the player's ~/.local/share/tavrimo" [ -f "$saved/OPT" ]
 tw_check "the saved files belong to nobody" \
     [ "$(stat -c %U "$saved/H.score" "$saved/OPT" 2>/dev/null | sort -u)" = nobody ]
@@ -162,8 +165,8 @@ play_and_restart() {
     tw_wait_frame "menu shown again" "$gfx/XOk.png" 2 448 192
     tw_click 448 499            # Menu: high scores
     tw_move 860 700
-    tw_wait_frame "after a restart the table's first place is still C.." "$gfx/TileSet.png" 2 384 192
-    tw_wait_frame "after a restart the table's first place is still ..B" "$gfx/TileSet.png" 1 512 192
+    tw_wait_frame "after a restart the first place is still C.." "$gfx/TileSet.png" 2 384 192
+    tw_wait_frame "after a restart the first place is still ..B" "$gfx/TileSet.png" 1 512 192
     tw_key Escape
     tw_expect_exit "Escape after the restart"
     tw_check "the shared data folder is still unchanged" [ "$(shared_state)" = "$shared_before" ]

@@ -147,7 +147,8 @@ tw_click() {
     xdotool click 1
 }
 tw_key() { xdotool key "$1"; }
-# tw_type_letter <i>: letter tile i (A = 0) of the name-entry grid, centred at (340 + 72c, 345 + 72r).
+# tw_type_letter <i>: clicks letter tile i (A = 0) of the name-entry grid,
+# centred at (340 + 72c, 345 + 72r).
 tw_type_letter() {
     tw_click $((340 + 72 * ($1 % 4))) $((345 + 72 * ($1 / 4)))
     sleep 0.1
