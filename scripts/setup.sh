@@ -15,6 +15,7 @@ packages=(
   pulseaudio pulseaudio-utils
   libcairo2-dev fonts-dejavu-core
   strace
+  dpkg-dev lintian diffoscope-minimal file binutils util-linux git
 )
 
 missing=()

@@ -18,3 +18,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # A short run of every fuzz target (clang, libFuzzer), about ten seconds each.
 bash "$root/fuzz/run.sh" 10
+
+# The release packages: built, checked, installed and removed, rebuilt for reproducibility.
+bash "$root/scripts/package.sh" && bash "$root/tests/package/run.sh"

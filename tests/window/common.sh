@@ -21,6 +21,10 @@ TW_WINDOW=""
 TW_STATUS=""
 TW_STDERR=""
 TW_NAME=$(basename "$0" .sh)
+TW_PROGRAM=""   # the program tw_start runs; when empty, $TW_GAME/tavrimo
+TW_LAUNCH=()    # a command that tw_start puts in front of it (another user, another environment)
+TW_START_NS=""  # when tw_start launched the game (date +%s%N)
+TW_WINDOW_MS="" # milliseconds from that launch until the window was found
 
 # ImageMagick's own convert, wherever a wrapper of the same name comes first.
 TW_CONVERT=convert
@@ -57,10 +61,9 @@ tw_cleanup() {
     if [ -n "${TW_DIR:-}" ] && [ -n "${TW_KEEP:-}" ]; then echo "kept $TW_DIR"; fi
 }
 
-# tw_init <program> <Data dir> <send_close>: skips (77) when a tool is missing.
-tw_init() {
-    local program=$1 data=$2
-    TW_SEND_CLOSE=$3
+# tw_init_x: the tools (skips with 77 when one is missing), the temporary
+# folder with its EXIT trap, and the X server; no copy of the game.
+tw_init_x() {
     local tool
     for tool in Xvfb xdotool import "$TW_CONVERT" compare identify timeout; do
         if ! command -v "$tool" >/dev/null; then
@@ -68,18 +71,27 @@ tw_init() {
             exit $TW_SKIP
         fi
     done
+    TW_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-window.XXXXXX")
+    trap tw_cleanup EXIT
+    mkdir -p "$TW_DIR/shots"
+    tw_start_x
+}
+
+# tw_init <program> <Data dir> <send_close>: tw_init_x, then a copy of the
+# program and its data in a folder of their own, which tw_start runs.
+tw_init() {
+    local program=$1 data=$2
+    TW_SEND_CLOSE=$3
+    tw_init_x
     [ -x "$program" ] || { tw_log "no program at $program"; exit 1; }
     [ -d "$data/gfx" ] || { tw_log "no assets in $data"; exit 1; }
     [ -x "$TW_SEND_CLOSE" ] || { tw_log "no send_close at $TW_SEND_CLOSE"; exit 1; }
 
-    TW_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-window.XXXXXX")
-    trap tw_cleanup EXIT
-    mkdir -p "$TW_DIR/game" "$TW_DIR/shots"
+    mkdir -p "$TW_DIR/game"
     cp "$program" "$TW_DIR/game/tavrimo"
     cp -r "$data" "$TW_DIR/game/Data"
     rm -f "$TW_DIR/game/Data/OPT" "$TW_DIR/game/Data/H.score"  # start from the defaults
     TW_GAME="$TW_DIR/game"
-    tw_start_x
 }
 
 # A private X server on the first free display (Xvfb picks it and tells us).
@@ -104,14 +116,18 @@ tw_start_x() {
 tw_start() {
     xdotool mousemove 5 5
     TW_STDERR="$TW_DIR/stderr.$RANDOM"
-    # TW_RUN_UNDER: a command line to run the game under (a tracer), words split on spaces.
-    (cd / && exec ${TW_RUN_UNDER:-} "$TW_GAME/tavrimo") >"$TW_DIR/stdout.log" 2>"$TW_STDERR" &
+    TW_START_NS=$(date +%s%N)
+    (cd / && exec "${TW_LAUNCH[@]}" "${TW_PROGRAM:-$TW_GAME/tavrimo}") \
+        >"$TW_DIR/stdout.log" 2>"$TW_STDERR" &
     TW_GAME_PID=$!
     TW_WINDOW=""
     local i
     for i in $(seq 100); do
         TW_WINDOW=$(xdotool search --name '^Tavrimo$' 2>/dev/null | head -n1)
-        if [ -n "$TW_WINDOW" ]; then break; fi
+        if [ -n "$TW_WINDOW" ]; then
+            TW_WINDOW_MS=$((($(date +%s%N) - TW_START_NS) / 1000000))
+            break
+        fi
         kill -0 "$TW_GAME_PID" 2>/dev/null || break
         sleep 0.1
     done
@@ -131,6 +147,12 @@ tw_click() {
     xdotool click 1
 }
 tw_key() { xdotool key "$1"; }
+# tw_type_letter <i>: clicks letter tile i (A = 0) of the name-entry grid,
+# centred at (340 + 72c, 345 + 72r).
+tw_type_letter() {
+    tw_click $((340 + 72 * ($1 % 4))) $((345 + 72 * ($1 / 4)))
+    sleep 0.1
+}
 tw_close() { timeout 10 "$TW_SEND_CLOSE" "$TW_WINDOW"; }
 
 # tw_shot <name>: a screenshot of the window; prints its path.

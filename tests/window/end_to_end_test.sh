@@ -13,13 +13,6 @@ gfx="$TW_GAME/Data/gfx"
 scores="$TW_GAME/Data/H.score"
 rm -rf "$TW_GAME/Data/Level"
 
-# Letter tile i of the name-entry grid: centre (340 + 72c, 345 + 72r).
-type_letter() {
-    local i=$1
-    tw_click $((340 + 72 * (i % 4))) $((345 + 72 * (i / 4)))
-    sleep 0.1
-}
-
 tw_start
 tw_click 448 720            # Title: OK
 tw_move 860 700
@@ -31,9 +24,9 @@ tw_move 860 700
 tw_wait_frame "name entry shows the letter grid" "$gfx/TileSet.png" 0 340 345
 
 # C, A, B: the name is drawn as tiles centred on x 448 at y 230.
-type_letter 2
-type_letter 0
-type_letter 1
+tw_type_letter 2
+tw_type_letter 0
+tw_type_letter 1
 tw_move 860 700
 tw_wait_frame "name shows C first" "$gfx/TileSet.png" 2 384 230
 tw_wait_frame "name shows A second" "$gfx/TileSet.png" 0 448 230

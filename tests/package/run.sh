@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Checks the release packages that scripts/package.sh wrote to dist/: their
+# contents, the portable archive started from its own folder, the Debian
+# package installed, played by an ordinary user and removed, and that a
+# second build from the same commit gives the same bytes. One line per check
+# group, then the overall result.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+here=$root/tests/package
+source "$root/build-release/package.env"  # version
+deb=$root/dist/tavrimo_${version}_amd64.deb
+tar=$root/dist/tavrimo-$version-linux-x86_64.tar.gz
+
+failed=()
+run() {
+    local what=$1
+    shift
+    "$@"
+    local status=$?
+    case $status in
+        0) echo "PASS: $what" ;;
+        77) echo "SKIP: $what" ;;
+        *) echo "FAIL: $what"; failed+=("$what") ;;
+    esac
+}
+run "package contents and lintian" bash "$here/contents_test.sh" "$deb" "$root"
+run "portable archive" bash "$here/portable_test.sh" "$tar"
+run "Debian package installed, played and removed" bash "$here/deb_test.sh" "$deb"
+run "reproducible packages" bash "$here/reproducible_test.sh" "$root"
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "package checks: ${#failed[@]} failed: ${failed[*]}"
+    exit 1
+fi
+echo "package checks: all passed"
