@@ -10,7 +10,8 @@ tw_init "$1" "$2" "$3"
 command -v strace >/dev/null || { tw_log "skipped: strace is not installed"; exit $TW_SKIP; }
 trace="$TW_DIR/trace.txt"
 # -y names the file behind each descriptor.
-TW_LAUNCH=(strace -f -qq -y -o "$trace" -e trace=write,fsync,fdatasync,rename,renameat,renameat2,openat)
+TW_LAUNCH=(strace -f -qq -y -o "$trace"
+    -e trace=write,fsync,fdatasync,rename,renameat,renameat2,openat)
 
 tw_start
 tw_key Escape
