@@ -10,11 +10,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-clang"
 [ -f "$build/compile_commands.json" ] || cmake -S "$root" --preset clang >/dev/null
 tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy)
-start=$SECONDS
-# -quiet drops the per-file command lines; the findings and a failing status remain.
-"$tidy" -quiet -j"$(nproc)" -p "$build" "$@" >"$build/clang-tidy.log" 2>&1 || {
-    grep -E -A3 '(warning|error):' "$build/clang-tidy.log" || cat "$build/clang-tidy.log"
-    echo "tidy: findings above (whole log: $build/clang-tidy.log)" >&2
+log="$build/clang-tidy.log"
+status=0
+TIMEFORMAT="tidy: %0R s (CPU %0U s user, %0S s system)"
+# -quiet drops the summary of enabled checks; the findings and a failing status remain.
+time "$tidy" -quiet -j"$(nproc)" -p "$build" "$@" >"$log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    grep -E -A3 '(warning|error):' "$log" || cat "$log"
+    echo "tidy: findings above (whole log: $log)" >&2
     exit 1
-}
-echo "tidy: clean ($((SECONDS - start)) s)"
+fi
+echo "tidy: clean"
