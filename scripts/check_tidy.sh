@@ -16,7 +16,8 @@ TIMEFORMAT="tidy: %0R s (CPU %0U s user, %0S s system)"
 # -quiet drops the summary of enabled checks; the findings and a failing status remain.
 time "$tidy" -quiet -j"$(nproc)" -p "$build" "$@" >"$log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
-    grep -E -A3 '(warning|error):' "$log" || cat "$log"
+    # run-clang-tidy always asks for colours; the log is read without them.
+    sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E -A3 '(warning|error):' || cat "$log"
     echo "tidy: findings above (whole log: $log)" >&2
     exit 1
 fi
