@@ -14,7 +14,7 @@ namespace tav {
 
 class TickSchedule {
 public:
-    static constexpr int64_t kPeriodUs = int64_t{1000 / 60} * 1000;
+    static constexpr int64_t kPeriodUs = (1000 / 60) * 1000;
 
     explicit TickSchedule(int64_t startUs) : startUs_(startUs) {}
 

@@ -90,7 +90,7 @@ TEST(DecodePng, LowBitDepthGreyExpandsToFullRange) {
 }
 
 TEST(DecodePng, DamagedDataFailsCleanly) {
-    std::vector<uint8_t> pixels(size_t{16} * 16 * 3);
+    std::vector<uint8_t> pixels(16 * 16 * 3);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
     const auto good = EncodePng({16, 16, PNG_COLOR_TYPE_RGB, 8, pixels});
     ASSERT_GT(good.size(), 60u);

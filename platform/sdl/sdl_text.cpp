@@ -95,7 +95,7 @@ void SdlText::UseBuiltin() {
         Bitmap& bitmap = bitmaps[code];
         bitmap.w = kBuiltinGlyphWidth;
         bitmap.h = kBuiltinLineHeight;
-        bitmap.coverage.resize(size_t{kBuiltinGlyphWidth} * kBuiltinLineHeight);
+        bitmap.coverage.resize(kBuiltinGlyphWidth * kBuiltinLineHeight);
         for (int y = 0; y < kBuiltinLineHeight; ++y)
             for (int x = 0; x < kBuiltinGlyphWidth; ++x)
                 bitmap.coverage[y * kBuiltinGlyphWidth + x] = (rows[y] >> (7 - x)) & 1 ? 255 : 0;
