@@ -27,7 +27,7 @@ done
 wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" --preset bench >/dev/null  # build-bench/, Release
 cmake --build "$build" -j"$(nproc)" --target tavrimo tav_bench tav_bench_bare tav_bench_start_game \
     >/dev/null
 

@@ -15,8 +15,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(level scores options byte_reader png ogg)
 build="$root/build-fuzz"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAV_FUZZ=ON -DTAV_TESTS=OFF -DTAV_BENCH=OFF >/dev/null
+cmake -S "$root" --preset fuzz >/dev/null  # build-fuzz/: clang, TAV_FUZZ=ON
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # Seed folders of each target: the shipped data files and small made-up files.

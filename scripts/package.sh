@@ -12,8 +12,6 @@ build=${TAV_PACKAGE_BUILD:-$root/build-release}
 dist=$root/dist
 "$root/scripts/setup.sh"
 
-# The configure options of a release build; the same set a release preset would hold.
-release_options=(-DCMAKE_BUILD_TYPE=Release -DTAV_PACKAGE=ON -DTAV_TESTS=OFF -DTAV_BENCH=OFF)
 
 maintainer="Tavrimo developers <tavrimo@example.org>"
 
@@ -24,7 +22,8 @@ export SOURCE_DATE_EPOCH
 export LC_ALL=C TZ=UTC
 umask 022
 
-cmake -S "$root" -B "$build" "${release_options[@]}" >/dev/null
+# The release preset (CMakePresets.json): Release, hardened, no tests or benchmarks.
+cmake -S "$root" --preset release -B "$build" >/dev/null
 cmake --build "$build" -j2  # everything the install needs (tests and benchmarks are off)
 # shellcheck source=/dev/null
 source "$build/package.env"  # version, release_date

@@ -3,6 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" --preset default >/dev/null  # build/, as in CMakePresets.json
 cmake --build "$root/build" --target tavrimo -j"$(nproc)"
 exec "$root/build/tavrimo"

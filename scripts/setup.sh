@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libpng-dev libvorbis-dev libfreetype-dev libfontconfig-dev
   fonts-liberation fontconfig
   libgtest-dev googletest
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   desktop-file-utils appstream man-db groff-base
   sox libsox-fmt-all

@@ -14,7 +14,7 @@ namespace {
 
 // Targets start at the top centre of the window, where the player's pieces
 // appear too, and fly to their cells from there.
-constexpr float kTargetStartX = windowWidth / 2;
+constexpr float kTargetStartX = windowWidth / 2.0f;
 constexpr float kTargetStartY = 64;
 
 }  // namespace

@@ -325,7 +325,7 @@ TEST_F(TableTest, BackspaceOnEmptyAndTheInactiveOk) {
     int t = 0;
     Frame(t += 16, 716, 453, 1);
     EXPECT_EQ(nameInput, "");
-    Frame(t += 16, 448, 720, 1);
+    Frame(t + 16, 448, 720, 1);
     EXPECT_EQ(screen, kNameEntry);
     const auto buttons = fake.ImageDraws(imgButtons);
     ASSERT_FALSE(buttons.empty());
@@ -354,7 +354,7 @@ TEST_F(TableTest, ConfirmedNamesEnterTheTableLaterFirstAmongTies) {
     EXPECT_EQ(scoreList.front().name, "P");
     enter("LOP", 5, t);  // below the table: kept in the list, never shown
     EXPECT_EQ(scoreList.back().name, "LOP");
-    Frame(t += 16);
+    Frame(t + 16);
     for (const auto& d : fake.DrawsOf(DrawRecord::Text)) EXPECT_NE(d.text, "5");
 }
 

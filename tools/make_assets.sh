@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 build="$root/build-assets"
-cmake -S "$root" -B "$build" -DTAV_TOOLS=ON >/dev/null
+cmake -S "$root" --preset assets >/dev/null  # build-assets/, TAV_TOOLS=ON
 cmake --build "$build" --target make_assets -j"$(nproc)"
 "$build/tools/make_assets" "$root/Data" "$root/out" "$root/packaging/icons" \
   "$root/platform/sdl/window_icon.cpp"
