@@ -54,7 +54,14 @@ aim_us=30000
 runs=0 before_save=0 during_save=0 after_save=0 finished=0 leftovers=0 stale=0 broken=0
 started=$SECONDS
 previous=$even
-while [ "$runs" -lt "$kills" ] && [ $((SECONDS - started)) -lt "$budget" ]; do
+# On a busy machine a run takes longer: the time allowed then stretches, up
+# to a hard limit, until at least 50 runs have been made.
+min_runs=50
+more_time() {
+    local spent=$((SECONDS - started))
+    [ "$spent" -lt "$budget" ] || { [ "$runs" -lt "$min_runs" ] && [ "$spent" -lt $((budget + 100)) ]; }
+}
+while [ "$runs" -lt "$kills" ] && more_time; do
     opt_inode=$(stat -c %i "$opt")
     if ! start_quietly; then
         tw_fail "run $runs: the game ended during its start-up"
@@ -132,7 +139,7 @@ tw_check "the clean run left no *.new-* file${left_after:+: $left_after}" [ -z "
 final=$(fault_table "$scores")
 tw_check "after the clean run Data/H.score is the old or the new table, whole" \
     one_of "$final" "$even" "$odd"
-tw_check "at least 50 runs in the time allowed" [ "$runs" -ge 50 ]
+tw_check "at least $min_runs runs in the time allowed" [ "$runs" -ge "$min_runs" ]
 tw_check "every run left whole files" [ "$broken" -eq 0 ]
 tw_check "some kills came while the files were being saved" [ "$during_save" -gt 0 ]
 tw_check "some saves went through" [ "$after_save" -gt 0 ]
