@@ -36,4 +36,5 @@ bash "$root/scripts/check_tidy.sh"
 bash "$root/fuzz/run.sh" 10
 
 # The release packages: built, checked, installed and removed, rebuilt for reproducibility.
-bash "$root/scripts/package.sh" && bash "$root/tests/package/run.sh"
+bash "$root/scripts/package.sh"
+bash "$root/tests/package/run.sh"
