@@ -5,8 +5,10 @@
 #   bash fuzz/run.sh [seconds per target, default 60] [target ...]
 #
 # Targets: level scores options byte_reader png ogg (all when none named).
-# New inputs are kept in build-fuzz/corpus/<target>/, inputs that break a
-# check in build-fuzz/findings/. Exits non-zero when any target found one.
+# Each run first replays the committed corpus fuzz/corpus/<target>/ (every
+# input that reached new code in a long run, see fuzz/long_run.sh) and the
+# seeds. New inputs are kept in build-fuzz/corpus/<target>/, inputs that break
+# a check in build-fuzz/findings/. Exits non-zero when any target found one.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
@@ -18,8 +20,10 @@ build="$root/build-fuzz"
 cmake -S "$root" --preset fuzz >/dev/null  # build-fuzz/: clang, TAV_FUZZ=ON
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
-# Seed folders of each target: the shipped data files and small made-up files.
+# Seed folders of each target: the committed corpus, the shipped data files
+# and small made-up files.
 seeds_of() {
+  [ -d "$root/fuzz/corpus/$1" ] && echo "$root/fuzz/corpus/$1"
   case "$1" in
     level) echo "$root/Data/Level" ;;
     scores) echo "$root/fuzz/seeds/scores" ;;
