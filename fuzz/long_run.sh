@@ -33,8 +33,7 @@ build="$root/build-fuzz"
 work="$build/long"
 ticks=$(getconf CLK_TCK)
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAV_FUZZ=ON -DTAV_TESTS=OFF -DTAV_BENCH=OFF >/dev/null || exit 1
+cmake -S "$root" --preset fuzz >/dev/null || exit 1  # build-fuzz/: clang, TAV_FUZZ=ON
 nice -n 19 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}" >/dev/null || exit 1
 
 seeds_of() {
