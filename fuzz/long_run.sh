@@ -36,22 +36,12 @@ ticks=$(getconf CLK_TCK)
 cmake -S "$root" --preset fuzz >/dev/null || exit 1  # build-fuzz/: clang, TAV_FUZZ=ON
 nice -n 19 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}" >/dev/null || exit 1
 
-seeds_of() {
-  case "$1" in
-    level) echo "$root/Data/Level" ;;
-    scores) echo "$root/fuzz/seeds/scores" ;;
-    options) echo "$root/fuzz/seeds/options" ;;
-    byte_reader) echo "$root/Data/Level $root/fuzz/seeds/scores" ;;
-    png) echo "$root/Data/gfx" ;;
-    ogg) echo "$root/Data/sfx" ;;
-  esac
-}
+source "$root/fuzz/targets.sh"  # seeds_of, dict_of
 # Our own formats compare bytes against values: value profiling helps there.
 # The picture and sound decoders get their dictionaries instead.
 flags_of() {
   case "$1" in
-    png) echo "-dict=$root/fuzz/png.dict" ;;
-    ogg) echo "-dict=$root/fuzz/ogg.dict" ;;
+    png | ogg) dict_of "$1" ;;
     *) echo "-use_value_profile=1" ;;
   esac
 }

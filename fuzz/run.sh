@@ -20,24 +20,11 @@ build="$root/build-fuzz"
 cmake -S "$root" --preset fuzz >/dev/null  # build-fuzz/: clang, TAV_FUZZ=ON
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
-# Seed folders of each target: the committed corpus, the shipped data files
-# and small made-up files.
-seeds_of() {
+source "$root/fuzz/targets.sh"  # seeds_of, dict_of
+# Each target starts from the committed corpus, then its seeds.
+inputs_of() {
   [ -d "$root/fuzz/corpus/$1" ] && echo "$root/fuzz/corpus/$1"
-  case "$1" in
-    level) echo "$root/Data/Level" ;;
-    scores) echo "$root/fuzz/seeds/scores" ;;
-    options) echo "$root/fuzz/seeds/options" ;;
-    byte_reader) echo "$root/Data/Level $root/fuzz/seeds/scores" ;;
-    png) echo "$root/Data/gfx" ;;
-    ogg) echo "$root/Data/sfx" ;;
-  esac
-}
-dict_of() {
-  case "$1" in
-    png) echo "-dict=$root/fuzz/png.dict" ;;
-    ogg) echo "-dict=$root/fuzz/ogg.dict" ;;
-  esac
+  seeds_of "$1"
 }
 
 mkdir -p "$build/findings" "$build/logs"
@@ -56,7 +43,7 @@ for t in "${targets[@]}"; do
       LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0" \
       "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$build/findings/$t-" $(dict_of "$t") \
-      "$corpus" $(seeds_of "$t") >"$log" 2>&1; then
+      "$corpus" $(inputs_of "$t") >"$log" 2>&1; then
     result=ok
     passed_targets=$((passed_targets + 1))
   else
