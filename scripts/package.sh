@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Builds a Release build of Tavrimo and writes the two release packages to dist/:
-#   tavrimo_<version>_amd64.deb               the installed layout, for dpkg/apt
-#   tavrimo-<version>-linux-x86_64.tar.gz     the portable layout in one folder
-# Both are reproducible: every timestamp is the last commit's date
-# (SOURCE_DATE_EPOCH), entries are sorted, owners are root, no build path is kept.
+# Builds the release packages of Tavrimo into dist/, for each target named (all when none is):
+#   linux:   tavrimo_<version>_amd64.deb               the installed layout, for dpkg/apt
+#            tavrimo-<version>-linux-x86_64.tar.gz     the portable layout in one folder
+#   other targets: packaging/<target>/package.sh, which writes its own files to dist/.
+# All are reproducible: every timestamp is the last commit's date (SOURCE_DATE_EPOCH),
+# entries are sorted, owners are root, no build path is kept.
 #
-#   bash scripts/package.sh            (TAV_PACKAGE_BUILD=<dir> picks another build folder)
+#   bash scripts/package.sh [target...]   (TAV_PACKAGE_BUILD=<dir> picks another Linux build folder)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TAV_PACKAGE_BUILD:-$root/build-release}
 dist=$root/dist
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(linux)
+for target in "${targets[@]}"; do
+    [ "$target" = linux ] || [ -f "$root/packaging/$target/package.sh" ] ||
+        { echo "package: no target $target" >&2; exit 2; }
+done
 "$root/scripts/setup.sh"
-
-
-maintainer="Tavrimo developers <tavrimo@example.org>"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
@@ -21,6 +25,15 @@ fi
 export SOURCE_DATE_EPOCH
 export LC_ALL=C TZ=UTC
 umask 022
+mkdir -p "$dist"
+
+for target in "${targets[@]}"; do
+    [ "$target" = linux ] || bash "$root/packaging/$target/package.sh" "$dist"
+done
+[[ " ${targets[*]} " == *" linux "* ]] || exit 0
+
+# ---- Linux
+maintainer="Tavrimo developers <tavrimo@example.org>"
 
 # The release preset (CMakePresets.json): Release, hardened, no tests or benchmarks.
 cmake -S "$root" --preset release -B "$build" >/dev/null

@@ -2,39 +2,86 @@
 # Builds Tavrimo and runs every test: the layout check, the behaviour suite and
 # the real-window tests under Xvfb (GCC), the same suite again under the address
 # and undefined-behaviour sanitizers, the game and its tests built with Clang,
-# clang-tidy, and a short run of every fuzz target. Every build treats warnings
-# as errors; each configuration is a preset in CMakePresets.json.
-set -euo pipefail
+# clang-tidy, a short run of every fuzz target, and the release packages. Every
+# build treats warnings as errors; each configuration is a preset in
+# CMakePresets.json. Each stage prints a heading; a table of stages, their wall
+# time and result ends the run.
+#
+#   bash scripts/test.sh            everything (what CI runs)
+#   bash scripts/test.sh --quick    the GCC build and the behaviour suite only
+set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
-"$root/scripts/setup.sh"
+quick=0
+case ${1:-} in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: bash scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
+source "$root/scripts/stages.sh"
+
+build_preset() {  # build_preset <preset> <build folder>
+    cmake -S "$root" --preset "$1" >/dev/null && cmake --build "$root/$2" -j"$jobs"
+}
+
+stage "set-up (Debian packages)" "$root/scripts/setup.sh"
+stage_ok "set-up (Debian packages)" || { stage_report; exit 1; }
+
+if [ $quick -eq 1 ]; then
+    stage "GCC build" build_preset default build
+    if stage_ok "GCC build"; then
+        stage "behaviour suite" ctest --test-dir "$root/build" --output-on-failure -R '^unit$'
+    else
+        stage_skip "behaviour suite" "no GCC build"
+    fi
+    stage_report
+    exit
+fi
 
 # Source layout (.clang-format).
-bash "$root/scripts/check_format.sh"
+stage "format" bash "$root/scripts/check_format.sh"
 
 # GCC: the game and every test, window tests included (build/).
-cmake -S "$root" --preset default >/dev/null
-cmake --build "$root/build" -j"$jobs"
-ctest --test-dir "$root/build" --output-on-failure
+stage "GCC build" build_preset default build
+if stage_ok "GCC build"; then
+    stage "GCC tests (behaviour, SDL, real window)" \
+        ctest --test-dir "$root/build" --output-on-failure
+else
+    stage_skip "GCC tests (behaviour, SDL, real window)" "no GCC build"
+fi
 
 # GCC with the sanitizers: the behaviour suite and the soak (build-asan/).
-cmake -S "$root" --preset asan >/dev/null
-cmake --build "$root/build-asan" -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -L sanitize
+stage "sanitizer build" build_preset asan build-asan
+if stage_ok "sanitizer build"; then
+    stage "sanitizer tests (behaviour, soak)" env ASAN_OPTIONS=detect_leaks=1 \
+        UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$root/build-asan" --output-on-failure -L sanitize
+else
+    stage_skip "sanitizer tests (behaviour, soak)" "no sanitizer build"
+fi
 
 # Clang: the game and every test built, the in-process tests run (build-clang/). The
 # window tests drive the program from outside and ran on the GCC build above.
-cmake -S "$root" --preset clang >/dev/null
-cmake --build "$root/build-clang" -j"$jobs"
-ctest --test-dir "$root/build-clang" --output-on-failure -LE window
-
-# clang-tidy (.clang-tidy) over the sources of build-clang/.
-bash "$root/scripts/check_tidy.sh"
+stage "Clang build" build_preset clang build-clang
+if stage_ok "Clang build"; then
+    stage "Clang tests (in-process)" \
+        ctest --test-dir "$root/build-clang" --output-on-failure -LE window
+    # clang-tidy (.clang-tidy) over the sources of build-clang/.
+    stage "clang-tidy" bash "$root/scripts/check_tidy.sh"
+else
+    stage_skip "Clang tests (in-process)" "no Clang build"
+    stage_skip "clang-tidy" "no Clang build"
+fi
 
 # A short run of every fuzz target (clang, libFuzzer), about ten seconds each.
-bash "$root/fuzz/run.sh" 10
+stage "fuzzing, 10 s a target" bash "$root/fuzz/run.sh" 10
 
 # The release packages: built, checked, installed and removed, rebuilt for reproducibility.
-bash "$root/scripts/package.sh"
-bash "$root/tests/package/run.sh"
+stage "release packages" bash "$root/scripts/package.sh"
+if stage_ok "release packages"; then
+    stage "package checks" bash "$root/tests/package/run.sh"
+else
+    stage_skip "package checks" "no packages"
+fi
+
+stage_report
