@@ -9,6 +9,7 @@
 
 #include "platform/decode.h"
 #include "platform/files.h"
+#include "platform/font_lookup.h"
 #include "platform/layout.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_text.h"

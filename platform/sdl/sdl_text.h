@@ -64,8 +64,4 @@ private:
     SDL_Renderer* textureRenderer_ = nullptr;
 };
 
-// The file of the system's best match for a font family (fontconfig), with
-// its face index; empty when there is none.
-std::string FindSystemFont(const std::string& family, int* faceIndex);
-
 }  // namespace tav
