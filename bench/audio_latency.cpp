@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 128;  // 2.7 ms: the recorder's share of the figure stays small
+    // 2.7 ms by default: the recorder's share of the figure stays small.
+    want.samples = static_cast<Uint16>(Arg(argc, argv, "--record-period", 128));
     want.callback = &Record;
     want.userdata = &rec;
     SDL_AudioSpec have{};
@@ -129,11 +130,13 @@ int main(int argc, char** argv) {
     SDL_PauseAudioDevice(capture, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    // Latency: a 20 ms burst at a random moment of the period, then quiet again.
+    // Latency: a 20 ms burst at a random moment of the period, then quiet again. The first
+    // few only settle the streams.
+    constexpr int kWarmUp = 3;
     std::mt19937 random(7);
     std::vector<double> latencies;
     int missed = 0;  // bursts not heard within 2 s
-    for (int trial = 0; trial < trials; ++trial) {
+    for (int trial = -kWarmUp; trial < trials; ++trial) {
         std::this_thread::sleep_for(std::chrono::microseconds(200000 + random() % 50000));
         {
             std::lock_guard<std::mutex> guard(rec.lock);
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
             heard = rec.heardAt;
             if (heard) rec.armedAt = 0;
         }
+        if (trial < 0) continue;
         if (heard == 0) {
             ++missed;
             continue;
