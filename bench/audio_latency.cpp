@@ -1,16 +1,20 @@
 // How long a sound takes from the frame that starts it to the sound server's sink, through
 // the game's own audio device (SdlAudio): a short burst is started and committed as a shown
-// frame commits it, and a second device records the sink's monitor in small buffers. The
-// time of the burst's first sample in the recording, less the samples that came after it in
-// the same buffer, is when the recorder had it; the recorder's own buffering only adds, so
-// each figure is an upper bound on reaching the sink. Also counts gaps: runs of silence
-// inside a long tone that the game keeps playing, as a player would hear a stream run dry.
+// frame commits it, and a recorder reads the sink's monitor in small pieces. The server says
+// how long the audio the recorder has just read waited since the sink played it (the record
+// stream's latency), so each sample's time at the sink is known even when the recorder falls
+// behind on a busy machine. Also counts gaps: runs of silence inside a long tone that the game
+// keeps playing, as a player would hear a stream run dry.
 //
 //   tav_bench_audio [--period FRAMES] [--buffer-ms MS] [--trials N] [--tone-seconds S]
 //
-// Run it through bench/audio_latency.sh, which starts a private sound server (PULSE_SOURCE
-// names the sink's monitor) and loads the machine.
+// Run it through bench/audio_latency.sh, which starts a private sound server with a null sink
+// "tavsink" and loads the machine.
 #include <SDL.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -51,14 +55,12 @@ struct Recorder {
     long quietRun = 0;
     long loudFrames = 0;
     std::vector<double> gapsMs;
-    int channels = 2;
+    static constexpr int channels = 2;
 };
 
-void Record(void* user, Uint8* stream, int length) {
-    auto* rec = static_cast<Recorder*>(user);
-    const double now = Seconds(Clock::now());
-    const auto* samples = reinterpret_cast<const int16_t*>(stream);
-    const long frames = length / static_cast<long>(sizeof(int16_t)) / rec->channels;
+// `frames` frames that the sink played, the last of them at `lastAt`.
+void Record(Recorder* rec, const int16_t* samples, long frames, double lastAt) {
+    const double now = lastAt + 1.0 / kRate;
     std::lock_guard<std::mutex> guard(rec->lock);
     for (long f = 0; f < frames; ++f) {
         const int value = std::abs(static_cast<int>(samples[f * rec->channels]));
@@ -112,22 +114,32 @@ int main(int argc, char** argv) {
     }
 
     Recorder rec;
-    SDL_AudioSpec want{};
-    want.freq = kRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    // 2.7 ms by default: the recorder's share of the figure stays small.
-    want.samples = static_cast<Uint16>(Arg(argc, argv, "--record-period", 128));
-    want.callback = &Record;
-    want.userdata = &rec;
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID capture = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
-    if (capture == 0) {
-        std::fprintf(stderr, "no capture device: %s\n", SDL_GetError());
+    pa_sample_spec format{PA_SAMPLE_S16NE, kRate, 2};
+    constexpr long kPiece = 128;  // frames a read: 2.7 ms
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.fragsize = kPiece * 4;
+    int error = 0;
+    pa_simple* capture = pa_simple_new(nullptr, "tav_bench_audio", PA_STREAM_RECORD,
+                                       "tavsink.monitor", "recorder", &format, nullptr, &attr,
+                                       &error);
+    if (!capture) {
+        std::fprintf(stderr, "cannot record tavsink.monitor: %s\n", pa_strerror(error));
         return 1;
     }
-    rec.channels = have.channels;
-    SDL_PauseAudioDevice(capture, 0);
+    std::atomic<bool> recording{true};
+    std::thread recorder([&] {
+        // The recorder stands for the speaker: it must not be what falls behind.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -11);
+        std::vector<int16_t> piece(kPiece * 2);
+        while (recording) {
+            if (pa_simple_read(capture, piece.data(), piece.size() * sizeof(int16_t), &error) < 0)
+                break;
+            const double now = Seconds(Clock::now());
+            const pa_usec_t waited = pa_simple_get_latency(capture, &error);
+            Record(&rec, piece.data(), kPiece, now - static_cast<double>(waited) / 1e6);
+        }
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     // Latency: a 20 ms burst at a random moment of the period, then quiet again. The first
@@ -169,8 +181,9 @@ int main(int argc, char** argv) {
     audio.Play(Burst(audio.Channels(), toneSeconds, true));
     audio.Commit();
     std::this_thread::sleep_for(std::chrono::seconds(toneSeconds));
-    SDL_PauseAudioDevice(capture, 1);
-    SDL_CloseAudioDevice(capture);
+    recording = false;
+    recorder.join();
+    pa_simple_free(capture);
     audio.Close();
 
     const tav::bench::Summary s = tav::bench::Summarise(latencies);
