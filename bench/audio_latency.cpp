@@ -47,8 +47,8 @@ constexpr int kHeard = 2000;  // a sample louder than this is the burst
 // What the recorder saw, shared with its audio thread.
 struct Recorder {
     std::mutex lock;
-    double armedAt = 0;   // look for the burst from this time on (0: not looking)
-    double heardAt = 0;   // when the burst's first sample reached the recorder
+    double armedAt = 0;  // look for the burst from this time on (0: not looking)
+    double heardAt = 0;  // when the burst's first sample reached the recorder
     // Gap counting while the tone plays: the current run of silent frames and the runs
     // longer than 2 ms seen inside the tone.
     bool inTone = false;
@@ -85,8 +85,8 @@ std::shared_ptr<tav::SampleBuffer> Burst(int channels, double seconds, bool sine
     auto out = std::make_shared<tav::SampleBuffer>(frames * channels);
     for (size_t f = 0; f < frames; ++f) {
         const double phase = 2 * M_PI * 440.0 * static_cast<double>(f) / kRate;
-        const int16_t value =
-            sine ? static_cast<int16_t>(kLoud * std::sin(phase + 0.3)) : static_cast<int16_t>(kLoud);
+        const int16_t value = sine ? static_cast<int16_t>(kLoud * std::sin(phase + 0.3))
+                                   : static_cast<int16_t>(kLoud);
         for (int c = 0; c < channels; ++c) (*out)[f * channels + c] = value;
     }
     return out;
@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = kPiece * 4;
     int error = 0;
-    pa_simple* capture = pa_simple_new(nullptr, "tav_bench_audio", PA_STREAM_RECORD,
-                                       "tavsink.monitor", "recorder", &format, nullptr, &attr,
-                                       &error);
+    pa_simple* capture =
+        pa_simple_new(nullptr, "tav_bench_audio", PA_STREAM_RECORD, "tavsink.monitor", "recorder",
+                      &format, nullptr, &attr, &error);
     if (!capture) {
         std::fprintf(stderr, "cannot record tavsink.monitor: %s\n", pa_strerror(error));
         return 1;
@@ -191,10 +191,11 @@ int main(int argc, char** argv) {
     for (double value : latencies) worst = std::max(worst, value);
     double gapTotal = 0;
     for (double gap : rec.gapsMs) gapTotal += gap;
-    std::printf("period %d frames (%.1f ms), server buffer %d ms: latency median %.1f ms, "
-                "p99 %.1f ms, worst %.1f ms (%zu trials, %d not heard); %zu gaps in %d s of tone "
-                "(%.0f ms)\n",
-                period, period * 1000.0 / kRate, bufferMs, s.median, s.p99, worst, s.count, missed,
-                rec.gapsMs.size(), toneSeconds, gapTotal);
+    std::printf(
+        "period %d frames (%.1f ms), server buffer %d ms: latency median %.1f ms, "
+        "p99 %.1f ms, worst %.1f ms (%zu trials, %d not heard); %zu gaps in %d s of tone "
+        "(%.0f ms)\n",
+        period, period * 1000.0 / kRate, bufferMs, s.median, s.p99, worst, s.count, missed,
+        rec.gapsMs.size(), toneSeconds, gapTotal);
     return 0;
 }
