@@ -62,6 +62,7 @@ TEST_F(ScreensTest, DemonstrationFillsRowAThenSwitchesToRowB) {
     EXPECT_EQ(fake.randomCalls, (std::vector<std::pair<int, int>>{{0, 5}, {0, 15}, {0, 15}}));
     ASSERT_TRUE(currentPiece);
     EXPECT_EQ(currentPiece->colour, 4);
+    EXPECT_FALSE(currentPiece->isTarget);
     EXPECT_EQ(titleStepCount, 1);
     EXPECT_EQ(Occupied(titleRowA), 0);
 
@@ -69,7 +70,7 @@ TEST_F(ScreensTest, DemonstrationFillsRowAThenSwitchesToRowB) {
     EXPECT_EQ(Occupied(titleRowA), 0);
     Frame(3001);
     EXPECT_EQ(Occupied(titleRowA), 1);
-    EXPECT_TRUE(titleRowA.cells[0][0]);
+    ASSERT_TRUE(titleRowA.cells[0][0]);
     EXPECT_EQ(CountSound(sndPlace), 1);
     EXPECT_EQ(mouseX, 0) << "the sampled input is put back after the simulated click";
     const PieceRef& first = titleRowA.cells[0][0];
@@ -189,6 +190,8 @@ TEST_F(ScreensTest, WhichButtonsSoundAClick) {
         Frame(1000, c.x, c.y);
         Frame(1016, c.x, c.y, 1);
         EXPECT_EQ(fake.SoundsPlayed(), c.sounds) << c.what;
+        for (const auto& s : fake.sounds)
+            EXPECT_FLOAT_EQ(s.volume, 0.6666667f) << c.what << ": at the volume of level 1";
         EXPECT_EQ(screen, c.screenAfter) << c.what;
     }
 }
@@ -240,6 +243,7 @@ TEST_F(PlayTest, NewPieceDrawsColourThenFaceAndTheTopFaceIsTheJoker) {
         ASSERT_TRUE(currentPiece);
         EXPECT_EQ(currentPiece->colour, c.colour) << c.face;
         EXPECT_EQ(currentPiece->face, c.face) << c.face;
+        EXPECT_FALSE(currentPiece->isTarget);
         EXPECT_EQ(fake.randomCalls, ranges) << "colour first, then face";
         const int before = score;
         Frame(t += 16, 0, 0, 0, 1);  // trash it; the next frame deals again
@@ -305,6 +309,16 @@ TEST_F(PlayTest, RightClickTrashesBeforeALeftClickCanPlace) {
     EXPECT_EQ(CountSound(sndTrash), 1);
     EXPECT_EQ(CountSound(sndPlace), 0);
     EXPECT_FALSE(mainBoard.cells[7][0]);
+}
+
+TEST_F(PlayTest, TwoRightPressesInOneFrameTrashOnce) {
+    WriteLevel("001.txt", "0000001000000\n");
+    StartGame(0);
+    Frame(16);
+    Frame(32, 0, 0, 0, 2);
+    EXPECT_EQ(score, -20);
+    EXPECT_EQ(CountSound(sndTrash), 1);
+    EXPECT_FALSE(currentPiece);
 }
 
 TEST_F(PlayTest, ClockTextAndTheEndOfTime) {
