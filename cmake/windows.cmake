@@ -3,12 +3,17 @@
 # every build of one commit.
 
 # The libraries' static link lines from their pkg-config files (SDL2 adds the Windows system
-# libraries it needs). SDL's own WinMain is left out: the program has its own main.
+# libraries it needs). SDL's own WinMain and its renaming of main are left out: the program
+# has its own main, the same on every target.
 foreach(lib SDL2 PNG VORBISFILE FREETYPE)
   set(flags ${${lib}_STATIC_LDFLAGS})
   list(REMOVE_ITEM flags -lSDL2main -mwindows)
   set_property(TARGET PkgConfig::${lib} PROPERTY INTERFACE_LINK_LIBRARIES "${flags}")
+  set(flags ${${lib}_STATIC_CFLAGS_OTHER})
+  list(REMOVE_ITEM flags -Dmain=SDL_main)
+  set_property(TARGET PkgConfig::${lib} PROPERTY INTERFACE_COMPILE_OPTIONS "${flags}")
 endforeach()
+target_compile_definitions(tav_sdl PUBLIC SDL_MAIN_HANDLED)
 
 # No path of the machine it was built on inside the program.
 foreach(target tav_platform_core tav_game tav_sdl tavrimo)
@@ -17,11 +22,11 @@ foreach(target tav_platform_core tav_game tav_sdl tavrimo)
 endforeach()
 
 # The registered-fonts lookup reads the registry; the layout asks the shell for %APPDATA%.
-target_link_libraries(tav_platform_core PUBLIC advapi32 shell32 ole32)
+target_link_libraries(tav_platform_core PUBLIC advapi32 shell32 ole32 uuid)
 
-# A GUI program (no console window); no time stamp in the file header.
+# A GUI program (no console window); no symbol table, no time stamp in the file header.
 set_target_properties(tavrimo PROPERTIES WIN32_EXECUTABLE ON)
-target_link_options(tavrimo PRIVATE -Wl,--no-insert-timestamp)
+target_link_options(tavrimo PRIVATE -s -Wl,--no-insert-timestamp)
 
 # The program's icon (drawn by tools/, see tools/make_assets.sh), its version information from
 # the project's version, and its manifest (Windows 10 and 11, not DPI-aware: the system scales
