@@ -37,12 +37,14 @@ run() {  # run <name> <command...>: one check or test script, its result counted
 
 # --- The program: a GUI program that imports Windows' own DLLs and nothing else.
 imports() {
-    local dlls unexpected
-    dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+    local headers dlls unexpected
+    headers=$(x86_64-w64-mingw32-objdump -p "$exe") || return 1
+    dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
     log "imports: $(echo $dlls)"
     unexpected=$(grep -vxE 'kernel32\.dll|user32\.dll|gdi32\.dll|winmm\.dll|imm32\.dll|ole32\.dll|oleaut32\.dll|version\.dll|advapi32\.dll|setupapi\.dll|shell32\.dll|msvcrt\.dll|ws2_32\.dll|api-ms-win-.*\.dll' <<<"$dlls")
+    grep -qx kernel32.dll <<<"$dlls" || { log "no import table read"; return 1; }
     [ -z "$unexpected" ] || { log "not a Windows system DLL: $unexpected"; return 1; }
-    x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'Subsystem\s*00000002' ||
+    grep -q 'Subsystem\s*00000002' <<<"$headers" ||
         { log "not a GUI program"; return 1; }
 }
 run "imports only Windows system DLLs, GUI subsystem" imports
