@@ -100,7 +100,7 @@ fi
 if stage_ok "Windows build" && stage_ok "GCC build"; then
     stage "Windows tests under Wine" bash "$root/tests/windows/run.sh" \
         "$root/build-windows/tavrimo.exe" "$root/build/tavrimo" "$root/Data" \
-        "$root/build/tests/tav_send_close"
+        "$root/build/tests/tav_send_close" "$root/dist"
 else
     stage_skip "Windows tests under Wine" "no Windows or no GCC build"
 fi

@@ -2,6 +2,7 @@
 # The Windows packages, called by scripts/package.sh (which exports SOURCE_DATE_EPOCH,
 # LC_ALL=C, TZ=UTC and umask 022):
 #   tavrimo-<version>-windows-x86_64.zip   the portable layout in one folder
+#   tavrimo-<version>-setup.exe            the installer (NSIS)
 #
 #   bash packaging/windows/package.sh <dist folder>
 set -euo pipefail
@@ -11,6 +12,7 @@ dist=$(realpath "$1")
 : "${SOURCE_DATE_EPOCH:?set by scripts/package.sh}"
 build=$root/build-windows
 
+"$root/scripts/setup.sh" windows
 bash "$root/scripts/build_windows.sh"
 # shellcheck source=/dev/null
 source "$build/package.env"  # version

@@ -4,7 +4,8 @@
 ; the list of installed apps; /S installs and uninstalls silently. The game never writes in
 ; the install folder: the marker file tavrimo-installed.txt tells it to keep the scores in the
 ; player's %APPDATA%\Tavrimo, which uninstalling leaves alone.
-Unicode true
+; A 64-bit installer for the 64-bit game: it runs under a 64-bit Wine too.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestSupportedOS all

@@ -4,7 +4,10 @@
 # prefix for the whole run, made in a temporary folder and removed at the end; a prefix left
 # by a run that was cut short is removed at the next start.
 #
-#   bash tests/windows/run.sh <tavrimo.exe> <linux tavrimo> <Data dir> <send_close program>
+#   bash tests/windows/run.sh <tavrimo.exe> <linux tavrimo> <Data dir> <send_close program> [dist]
+#
+# With a dist folder holding the zip and the installer (bash scripts/package.sh windows),
+# those are tested too.
 #
 # The font path of the game is made real: Debian's Liberation Sans is Arial.ttf in the
 # prefix's windows\Fonts, the font the Linux build finds for "Arial" through fontconfig.
@@ -12,6 +15,7 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 exe=$(realpath "$1") linux=$(realpath "$2") data=$(realpath "$3") send_close=$(realpath "$4")
+dist=${5:-}
 skip=77
 log() { echo "[windows] $*"; }
 
@@ -90,6 +94,13 @@ done
 for test in ${TAV_WINE_OWN_TESTS:-screens layout}; do
     run "$test" bash "$here/${test}_test.sh" "$exe" "$linux" "$data" "$send_close"
 done
+
+# --- The packages, when there are any.
+if [ -n "$dist" ]; then
+    version=$(sed -n 's/^version=//p' "$(dirname "$exe")/package.env")
+    run "packages" bash "$here/packages_test.sh" "$dist/tavrimo-$version-windows-x86_64.zip" \
+        "$dist/tavrimo-$version-setup.exe" "$data" "$send_close"
+fi
 
 if [ "$failures" -gt 0 ]; then
     log "$failures failed"
