@@ -110,7 +110,9 @@ export PULSE_SERVER="unix:$SND_DIR/runtime/native"
 printf 'autospawn = no\n' >"$SND_DIR/client.conf"
 export PULSE_CLIENTCONFIG="$SND_DIR/client.conf"
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
-export SDL_AUDIODRIVER=pulseaudio
+# SDL's PulseAudio driver; TW_SOUND_DRIVER names another (empty: SDL's default, as under Wine,
+# whose own sound layer then reaches the same server).
+export SDL_AUDIODRIVER=${TW_SOUND_DRIVER-pulseaudio}
 # The game asks for a 21 ms buffer; on a busy machine that runs dry now and
 # then and the server plays a gap in the middle of a sound. A deeper buffer
 # changes when a sound is heard, not what is heard.
