@@ -109,14 +109,20 @@ DWORD LeftoverPid(const std::string& name, const std::string& base) {
     return pid;
 }
 
-// A process that cannot be opened is gone (or never was); one that can is gone once it has
-// exited. Access denied means it runs under another account: still running.
-bool ProcessEnded(DWORD pid) {
-    if (pid == ::GetCurrentProcessId()) return false;
+// Whether the process that wrote a leftover file, last written at `written`, has ended. A
+// process that cannot be opened is gone (or never was); one that has exited is gone; one that
+// started after the file was last written is another process that was given the same id
+// (Windows hands ids out again soon; this process too may have the id of an earlier run).
+// Access denied means it runs under another account:
+// still running.
+bool ProcessEnded(DWORD pid, const FILETIME& written) {
     const HANDLE process =
         ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (!process) return ::GetLastError() != ERROR_ACCESS_DENIED;
-    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    FILETIME created, exited, kernel, user;
+    if (!ended && ::GetProcessTimes(process, &created, &exited, &kernel, &user))
+        ended = ::CompareFileTime(&created, &written) > 0;
     ::CloseHandle(process);
     return ended;
 }
@@ -131,11 +137,13 @@ int RemoveLeftoverSaves(const std::string& gamePath) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const DWORD pid = LeftoverPid(Narrow(it->path().filename().wstring()), base);
-        if (pid == 0 || !ProcessEnded(pid)) continue;
-        const DWORD attributes = ::GetFileAttributesW(it->path().c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES ||
-            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        if (pid == 0) continue;
+        WIN32_FILE_ATTRIBUTE_DATA info{};
+        if (!::GetFileAttributesExW(it->path().c_str(), GetFileExInfoStandard, &info) ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+                0)
             continue;
+        if (!ProcessEnded(pid, info.ftLastWriteTime)) continue;
         if (::DeleteFileW(it->path().c_str())) ++removed;
     }
     return removed;

@@ -25,7 +25,9 @@ TW_PROGRAM=""   # the program tw_start runs; when empty, $TW_GAME/$TW_PROGRAM_NA
 TW_LAUNCH=()    # a command that tw_start puts in front of it (another user, another environment)
 # Set from outside, for another target's build (tests/windows/ runs these scripts under Wine):
 # TW_LAUNCH_WITH, words put in front of the program; TW_PROGRAM_NAME, the program's file name
-# in the game folder; TW_START_SECONDS and TW_END_SECONDS, how long a start and an end may take.
+# in the game folder; TW_START_SECONDS and TW_END_SECONDS, how long a start and an end may take;
+# TW_FONT_FILE, the machine's own copy of the game's font, which a test of a missing font hides;
+# TW_LAUNCH_RESET, a command that ends what the launcher keeps between starts.
 [ -n "${TW_LAUNCH_WITH:-}" ] && read -r -a TW_LAUNCH <<<"$TW_LAUNCH_WITH"
 TW_PROGRAM_NAME=${TW_PROGRAM_NAME:-tavrimo}
 TW_START_SECONDS=${TW_START_SECONDS:-10}

@@ -99,13 +99,14 @@ fault_count_lines() { wc -l <"$1" | tr -d ' '; }
 fault_failed() { [ "$1" -ne 0 ] && [ "$1" -ne 124 ]; }
 
 # fault_expect_start_failure <what> <needle>: the game, started from /, ends
-# by itself within 20 s with a non-zero status and exactly one line on
+# by itself within 20 s (twice TW_START_SECONDS) with a non-zero status and exactly one line on
 # standard error that names <needle>, and Data/ is exactly as before.
 fault_expect_start_failure() {
     local what=$1 needle=$2 before after status
     before=$(fault_snapshot)
     local err="$TW_DIR/start-failure.$RANDOM"
-    (cd / && exec timeout 20 "$TW_GAME/tavrimo") >/dev/null 2>"$err"
+    (cd / && exec timeout $((TW_START_SECONDS * 2)) "${TW_LAUNCH[@]}" "$TW_GAME/$TW_PROGRAM_NAME") \
+        >/dev/null 2>"$err"
     status=$?
     after=$(fault_snapshot)
     tw_check "$what: ends by itself with a non-zero status (was $status)" fault_failed "$status"

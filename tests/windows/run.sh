@@ -53,6 +53,23 @@ imports() {
 }
 run "imports only Windows system DLLs, GUI subsystem" imports
 
+# Its resources: version information from the project's version, the manifest, room for the
+# icon (the .ico's images are the bulk of the resource section).
+resources() {
+    local version wide narrow rsrc icon
+    version=$(sed -n 's/^version=//p' "$(dirname "$exe")/package.env")
+    wide=$(strings -el "$exe") narrow=$(strings -a "$exe")
+    [ "$(grep -A1 -m1 -x ProductVersion <<<"$wide" | sed -n 2p)" = "$version" ] ||
+        { log "no ProductVersion $version"; return 1; }
+    grep -qF '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' <<<"$narrow" ||
+        { log "no Windows 10 manifest"; return 1; }
+    rsrc=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$2 == ".rsrc" { print $3 }')
+    rsrc=$((16#${rsrc:-0}))
+    icon=$(stat -c %s "$root/packaging/icons/tavrimo.ico")
+    [ "$rsrc" -gt "$icon" ] || { log "resources of $rsrc bytes hold no $icon-byte icon"; return 1; }
+}
+run "version information, manifest and icon in the resources" resources
+
 # --- One Wine prefix for every start of this run.
 for old in "${TMPDIR:-/tmp}"/tavrimo-wine.*; do
     [ -d "$old" ] || continue
@@ -86,12 +103,15 @@ wineserver -p  # stays up between the game's starts
 
 # --- The Linux build's real-window tests, on tavrimo.exe under Wine.
 export TW_LAUNCH_WITH=wine TW_PROGRAM_NAME=tavrimo.exe TW_START_SECONDS=60 TW_END_SECONDS=20
-for test in ${TAV_WINE_TESTS:-startup end_to_end game}; do
+export TW_FONT_FILE="$WINEPREFIX/drive_c/windows/Fonts/Arial.ttf"
+# Wine's session remembers a start without a display; a new wineserver forgets it.
+export TW_LAUNCH_RESET="$here/reset_wine.sh"
+for test in ${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources}; do
     run "window test $test under Wine" bash "$root/tests/window/${test}_test.sh" "$exe" "$data" "$send_close"
 done
 
 # --- Checks of the Windows build's own.
-for test in ${TAV_WINE_OWN_TESTS:-screens layout}; do
+for test in ${TAV_WINE_OWN_TESTS:-screens layout kill}; do
     run "$test" bash "$here/${test}_test.sh" "$exe" "$linux" "$data" "$send_close"
 done
 
