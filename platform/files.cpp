@@ -1,24 +1,11 @@
 #include "platform/files.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "platform/layout.h"
+#include "platform/machine_files.h"
 
 namespace tav {
 
@@ -41,6 +28,11 @@ std::optional<std::string> InsideData(const std::string& gamePath) {
 
 }  // namespace
 
+bool IsPlayerFile(const std::string& gamePath) {
+    const std::optional<std::string> rest = InsideData(gamePath);
+    return rest && !InReadOnlyFolder(*rest);
+}
+
 std::string MapPath(const std::string& gamePath) {
     const std::optional<std::string> rest = InsideData(gamePath);
     std::string path = rest ? *rest : gamePath;
@@ -55,199 +47,20 @@ std::string MapPath(const std::string& gamePath) {
 
 PathKind QueryPath(const std::string& gamePath) {
     std::error_code ec;
-    const fs::file_status status = fs::status(MapPath(gamePath), ec);
+    const fs::file_status status = fs::status(MachinePath(MapPath(gamePath)), ec);
     if (ec || !fs::exists(status)) return PathKind::Nothing;
     return fs::is_directory(status) ? PathKind::Folder : PathKind::File;
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& gamePath) {
     if (QueryPath(gamePath) != PathKind::File) return std::nullopt;
-    std::ifstream in(MapPath(gamePath), std::ios::binary);
+    std::ifstream in(MachinePath(MapPath(gamePath)), std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return bytes;
 }
-
-namespace {
-
-bool Fail(std::string* error, const std::string& why) {
-    if (error) *error = why;
-    return false;
-}
-
-#ifndef _WIN32
-
-// A new file beside `path` that no one else uses, so that two writers (or a
-// stale leftover of a crashed run) never share it. Returns its descriptor.
-int CreateSibling(const std::string& path, std::string* siblingPath) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *siblingPath =
-            path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        const int fd = ::open(siblingPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Makes the player's folder and any missing folder above it, readable by the player alone,
-// when the layout asks for it and the path is one of the player's files.
-bool MakePlayerFolderFor(const std::string& gamePath, std::string* error) {
-    const Layout& layout = CurrentLayout();
-    const std::optional<std::string> rest = InsideData(gamePath);
-    if (!layout.makePlayerFolder || !rest || InReadOnlyFolder(*rest)) return true;
-    fs::path made;
-    for (const fs::path& part : fs::path(layout.playerFolder)) {
-        made /= part;
-        std::error_code ignored;
-        if (fs::is_directory(made, ignored)) continue;
-        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
-            return Fail(error,
-                        "cannot make the folder " + made.string() + ": " + std::strerror(errno));
-    }
-    return true;
-}
-
-// The replacement keeps the permissions of the file it replaces.
-void CopyMode(const std::string& from, int toFd) {
-    struct stat old {};
-    if (::stat(from.c_str(), &old) == 0) ::fchmod(toFd, old.st_mode & 07777);
-}
-
-// Makes the rename itself durable; a failure here loses nothing already
-// written, so it is not reported.
-void SyncFolder(const std::string& path) {
-    std::string folder = fs::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
-        return std::isdigit(static_cast<unsigned char>(ch)) != 0;
-    });
-}
-
-// The process id in a name that CreateSibling gives the new files of `base`;
-// 0 for any other name, and for ids that no process can have.
-pid_t LeftoverPid(const std::string& name, const std::string& base) {
-    const std::string prefix = base + ".new-";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
-    const size_t dash = name.find('-', prefix.size());
-    if (dash == std::string::npos) return 0;
-    const std::string pidText = name.substr(prefix.size(), dash - prefix.size());
-    if (!AllDigits(pidText) || !AllDigits(name.substr(dash + 1))) return 0;
-    pid_t pid = 0;
-    const auto [end, ec] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-    if (ec != std::errc() || end != pidText.data() + pidText.size()) return 0;
-    return pid;
-}
-
-// Only "no such process" counts as ended: a process of another user that we
-// may not signal is still running.
-bool ProcessEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-#endif
-
-}  // namespace
-
-#ifndef _WIN32
-
-int RemoveLeftoverSaves(const std::string& gamePath) {
-    const fs::path path(MapPath(gamePath));
-    const std::string base = path.filename().string();
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    int removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const pid_t pid = LeftoverPid(it->path().filename().string(), base);
-        if (pid <= 0 || !ProcessEnded(pid)) continue;
-        struct stat info {};
-        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
-    }
-    return removed;
-}
-
-bool WriteFileAtomically(const std::string& gamePath, const std::vector<uint8_t>& bytes,
-                         std::string* error) {
-    const std::string path = MapPath(gamePath);
-    if (QueryPath(gamePath) == PathKind::Folder) return Fail(error, "a folder stands in its place");
-    if (!MakePlayerFolderFor(gamePath, error)) return false;
-
-    std::string temp;
-    const int fd = CreateSibling(path, &temp);
-    if (fd < 0) return Fail(error, std::strerror(errno));
-    CopyMode(path, fd);
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return Fail(error, std::strerror(savedErrno));
-    }
-    SyncFolder(path);
-    return true;
-}
-
-#else
-
-// Saves here leave no numbered files behind (see WriteFileAtomically).
-int RemoveLeftoverSaves(const std::string&) { return 0; }
-
-bool WriteFileAtomically(const std::string& gamePath, const std::vector<uint8_t>& bytes,
-                         std::string* error) {
-    const std::string path = MapPath(gamePath);
-    if (QueryPath(gamePath) == PathKind::Folder) return Fail(error, "a folder stands in its place");
-    const std::string temp = path + ".new";
-    std::error_code ignored;
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) return Fail(error, std::strerror(errno));
-    const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), out);
-    const bool flushed = std::fflush(out) == 0;
-    const int savedErrno = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (written != bytes.size() || !flushed || !closed) {
-        fs::remove(temp, ignored);
-        return Fail(error, std::strerror(savedErrno ? savedErrno : EIO));
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ignored);
-        return Fail(error, ec.message());
-    }
-    return true;
-}
-
-#endif
 
 std::optional<int32_t> ByteReader::ReadInt32() {
     if (Remaining() < 4) {

@@ -1,13 +1,13 @@
 // Where the game's files are. The game asks for "Data\gfx\...", "Data\H.score" and so on in
 // either of two layouts, chosen once at start-up from where the program file really is:
-// - portable: Data/gfx beside the program. Everything under that Data/, the score table and
-//   options included; the working directory is the program's folder.
-// - installed: <program folder>/../share/games/tavrimo/Data holds the pictures, sounds and
-//   levels and is only ever read; the score table and options live in the player's own folder,
-//   $XDG_DATA_HOME/tavrimo (or ~/.local/share/tavrimo), made on the first save.
+// - portable: Data beside the program holds everything, the score table and options
+//   included; the working directory is the program's folder.
+// - installed: the pictures, sounds and levels are only ever read from the installed data;
+//   the score table and options live in the player's own folder, made on the first save.
+// How a target tells the two apart and where its folders are is its own (SettleLayout in
+// platform/<target>/layout.cpp; posix/layout_choice.h, windows/layout_choice.h).
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace tav {
@@ -22,25 +22,13 @@ struct Layout {
     bool makePlayerFolder = false;
 };
 
-// What the choice depends on, read from the machine once.
-struct LayoutInputs {
-    std::string programFolder;  // the folder that really holds the program file
-    std::string xdgDataHome;    // $XDG_DATA_HOME; empty when unset
-    std::string home;           // the player's home folder; empty when unknown
-};
-
-// Portable when programFolder/Data/gfx is a folder, else installed when
-// programFolder/../share/games/tavrimo/Data/gfx is one. Otherwise nullopt, and *error names
-// both places. The installed layout also needs an absolute XDG_DATA_HOME or home folder.
-std::optional<Layout> ChooseLayout(const LayoutInputs& inputs, std::string* error);
-
 // The layout MapPath follows; portable (the defaults above) until UseLayout is called.
 void UseLayout(const Layout& layout);
 const Layout& CurrentLayout();
 
-// Start-up: makes programFolder (the working directory when empty) the working directory,
-// chooses the layout from it and the environment and uses it. False, with *error, when
-// ChooseLayout finds no data.
+// Start-up: makes programFolder (UTF-8; the working directory when empty) the working
+// directory, chooses the layout from it and the environment and uses it. False, with *error,
+// when no data is found.
 bool SettleLayout(const std::string& programFolder, std::string* error);
 
 }  // namespace tav

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tavrimo needs on Debian 12,
 # from Debian's own packages. Does nothing when everything is there already.
+#   bash scripts/setup.sh [windows]   (windows: also what the Windows build and its tests need)
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,14 @@ packages=(
   strace
   dpkg-dev lintian diffoscope-minimal file binutils util-linux git
 )
+# The Windows build, its package and its tests under Wine (scripts/deps/windows.sh,
+# packaging/windows/, tests/windows/). Wine's 3D path needs the Mesa drivers it only recommends.
+if [ "${1:-}" = windows ]; then
+  packages+=(
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix ninja-build
+    wine wine64 libgl1-mesa-dri nsis zip unzip
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

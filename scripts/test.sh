@@ -84,4 +84,25 @@ else
     stage_skip "package checks" "no packages"
 fi
 
+# ---- Windows: the libraries built from Debian's sources with MinGW-w64 (once per machine,
+# cached), tavrimo.exe, and the real-window tests run on it under Wine (tests/windows/).
+stage "Windows set-up (Debian packages)" "$root/scripts/setup.sh" windows
+if stage_ok "Windows set-up (Debian packages)"; then
+    stage "Windows dependencies" bash "$root/scripts/deps/windows.sh"
+else
+    stage_skip "Windows dependencies" "no Windows set-up"
+fi
+if stage_ok "Windows dependencies"; then
+    stage "Windows build" bash "$root/scripts/build_windows.sh"
+else
+    stage_skip "Windows build" "no Windows dependencies"
+fi
+if stage_ok "Windows build" && stage_ok "GCC build"; then
+    stage "Windows tests under Wine" bash "$root/tests/windows/run.sh" \
+        "$root/build-windows/tavrimo.exe" "$root/build/tavrimo" "$root/Data" \
+        "$root/build/tests/tav_send_close" "$root/dist"
+else
+    stage_skip "Windows tests under Wine" "no Windows or no GCC build"
+fi
+
 stage_report

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "platform/layout.h"
+#include "platform/posix/layout_choice.h"
 #include "storage/score_table.h"
 #include "tests/storage_fixture.h"
 #include "ui/globals.h"

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tools/canvas.h"
 #include "tools/tiles.h"
@@ -18,7 +21,9 @@ namespace {
 constexpr const char* kAppId = "org.tavrimo.Tavrimo";
 constexpr int kPngSizes[] = {32, 48, 64, 128, 256};
 constexpr int kSvgSize = 256;
-constexpr int kWindowIconSize = 64;  // as platform/sdl/window_icon.h declares it
+constexpr int kWindowIconSize = 64;
+// The sizes Windows picks from for its title bars, taskbar, Start menu and Explorer views.
+constexpr int kIcoSizes[] = {16, 24, 32, 48, 64, 256};  // as platform/sdl/window_icon.h declares it
 
 // Two by two cells of 64 with a margin around them, so the icon sits in its square like
 // the other icons of a desktop theme.
@@ -108,6 +113,46 @@ void WriteWindowIcon(const std::string& path) {
     if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
+void PutLe(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// The Windows program's icon: one PNG-compressed image of every size in kIcoSizes, behind
+// the icon file's directory (a 6-byte header, a 16-byte entry per image).
+void WriteIco(const std::string& path) {
+    std::vector<std::string> images;
+    const std::string scratch = path + ".part.png";
+    for (const int size : kIcoSizes) {
+        Canvas canvas(size, size);
+        DrawIcon(canvas.cr(), size);
+        canvas.WritePng(scratch);
+        std::ifstream in(scratch, std::ios::binary);
+        images.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(scratch);
+    std::string ico;
+    PutLe(ico, 0, 2);  // reserved
+    PutLe(ico, 1, 2);  // an icon, not a cursor
+    PutLe(ico, static_cast<uint32_t>(images.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int size = kIcoSizes[i];
+        PutLe(ico, size >= 256 ? 0 : size, 1);  // 0 stands for 256
+        PutLe(ico, size >= 256 ? 0 : size, 1);
+        PutLe(ico, 0, 1);   // no palette
+        PutLe(ico, 0, 1);   // reserved
+        PutLe(ico, 1, 2);   // planes
+        PutLe(ico, 32, 2);  // bits per pixel
+        PutLe(ico, static_cast<uint32_t>(images[i].size()), 4);
+        PutLe(ico, offset, 4);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const std::string& image : images) ico += image;
+    std::ofstream out(path, std::ios::binary);
+    out << ico;
+    if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
 }  // namespace
 
 void WriteIcons(const std::string& iconDir, const std::string& windowIconSource) {
@@ -119,6 +164,7 @@ void WriteIcons(const std::string& iconDir, const std::string& windowIconSource)
     }
     WriteSvg(ThemeFolder(iconDir, "scalable") + "/" + kAppId + ".svg");
     WriteWindowIcon(windowIconSource);
+    WriteIco(iconDir + "/tavrimo.ico");
 }
 
 }  // namespace tav::assets

@@ -1,5 +1,6 @@
 // The application icon: four tiles that keep the matching rule, drawn for the desktop
-// (a scalable SVG and PNGs at the icon theme's sizes) and for the game's own window.
+// (a scalable SVG and PNGs at the icon theme's sizes), for the game's own window and for the
+// Windows program file.
 #pragma once
 
 #include <string>
@@ -8,7 +9,8 @@ namespace tav::assets {
 
 // Writes <iconDir>/hicolor/<N>x<N>/apps/<id>.png for every size, the scalable SVG in
 // <iconDir>/hicolor/scalable/apps/<id>.svg, and the window's copy as C++ source in
-// windowIconSource (pixels the program carries, so it reads no file for them).
+// windowIconSource (pixels the program carries, so it reads no file for them), and
+// <iconDir>/tavrimo.ico, the Windows program's icon (16 to 256 pixels).
 void WriteIcons(const std::string& iconDir, const std::string& windowIconSource);
 
 }  // namespace tav::assets

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds the asset generator and rewrites Data/gfx, Data/sfx and Data/Level, plus the
 # preview pictures in out/ (contact sheet and screen mock-ups, not committed), the
-# application icons in packaging/icons/ and the window icon in platform/sdl/window_icon.cpp.
+# application icons in packaging/icons/ (tavrimo.ico for Windows among them) and the window
+# icon in platform/sdl/window_icon.cpp.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"

@@ -1,29 +1,12 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <string>
 
+#include "platform/machine_audio.h"
+
 namespace tav {
-
-namespace {
-
-void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-// ALSA's library prints its own complaints to standard error, for example
-// when the machine has no sound card; the game runs silently then and says
-// nothing. SDL loads the library by name, so this finds the same copy.
-void QuietenAlsa() {
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!alsa) return;
-    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
-    if (setHandler) setHandler(&IgnoreAlsaMessage);
-    // The handle stays open: the handler must outlive every use of the library.
-}
-
-}  // namespace
 
 void SdlAudio::Open(int periodFrames, int serverBufferMs) {
     if (device_ != 0) return;
@@ -33,7 +16,7 @@ void SdlAudio::Open(int periodFrames, int serverBufferMs) {
     if (serverBufferMs > 0)
         SDL_setenv("PULSE_LATENCY_MSEC", std::to_string(serverBufferMs).c_str(), 0);
     if (!subsystemUp_) {
-        QuietenAlsa();
+        QuietenSoundLibraries();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         subsystemUp_ = true;
     }

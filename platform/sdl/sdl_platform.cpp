@@ -63,6 +63,28 @@ std::string WhyNothingShows() {
     return "no display to show it on (SDL offers only its \"" + name + "\" video driver)";
 }
 
+// The target's own order of renderers (the build's TAV_RENDER_DRIVERS, comma-separated SDL
+// names; on Windows Direct3D 9, then OpenGL, then software), each tried by name; then SDL's
+// own choice, accelerated first. A renderer asked for through SDL_RENDER_DRIVER comes first.
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    std::string order = TAV_RENDER_DRIVERS;
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) order.clear();
+    size_t start = 0;
+    while (start < order.size()) {
+        const size_t comma = std::min(order.find(',', start), order.size());
+        const std::string name = order.substr(start, comma - start);
+        start = comma + 1;
+        for (int index = 0; index < SDL_GetNumRenderDrivers(); ++index) {
+            SDL_RendererInfo info{};
+            if (SDL_GetRenderDriverInfo(index, &info) != 0 || name != info.name) continue;
+            if (SDL_Renderer* renderer = SDL_CreateRenderer(window, index, 0)) return renderer;
+        }
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer;
+}
+
 // "Data\fonts\Arial.ttf" -> "Arial": the family a font file is named after.
 std::string FamilyOf(const std::string& path) {
     return std::filesystem::path(MapPath(path)).stem().string();
@@ -124,8 +146,7 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
                                height, SDL_WINDOW_SHOWN);
     if (!window_) return Fail(error, SDL_GetError());
     SetWindowIcon();
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = CreateRenderer(window_);
     if (!renderer_) {
         const std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);

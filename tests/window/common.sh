@@ -21,8 +21,17 @@ TW_WINDOW=""
 TW_STATUS=""
 TW_STDERR=""
 TW_NAME=$(basename "$0" .sh)
-TW_PROGRAM=""   # the program tw_start runs; when empty, $TW_GAME/tavrimo
+TW_PROGRAM=""   # the program tw_start runs; when empty, $TW_GAME/$TW_PROGRAM_NAME
 TW_LAUNCH=()    # a command that tw_start puts in front of it (another user, another environment)
+# Set from outside, for another target's build (tests/windows/ runs these scripts under Wine):
+# TW_LAUNCH_WITH, words put in front of the program; TW_PROGRAM_NAME, the program's file name
+# in the game folder; TW_START_SECONDS and TW_END_SECONDS, how long a start and an end may take;
+# TW_FONT_FILE, the machine's own copy of the game's font, which a test of a missing font hides;
+# TW_LAUNCH_RESET, a command that ends what the launcher keeps between starts.
+[ -n "${TW_LAUNCH_WITH:-}" ] && read -r -a TW_LAUNCH <<<"$TW_LAUNCH_WITH"
+TW_PROGRAM_NAME=${TW_PROGRAM_NAME:-tavrimo}
+TW_START_SECONDS=${TW_START_SECONDS:-10}
+TW_END_SECONDS=${TW_END_SECONDS:-5}
 TW_START_NS=""  # when tw_start launched the game (date +%s%N)
 TW_WINDOW_MS="" # milliseconds from that launch until the window was found
 
@@ -88,7 +97,7 @@ tw_init() {
     [ -x "$TW_SEND_CLOSE" ] || { tw_log "no send_close at $TW_SEND_CLOSE"; exit 1; }
 
     mkdir -p "$TW_DIR/game"
-    cp "$program" "$TW_DIR/game/tavrimo"
+    cp "$program" "$TW_DIR/game/$TW_PROGRAM_NAME"
     cp -r "$data" "$TW_DIR/game/Data"
     rm -f "$TW_DIR/game/Data/OPT" "$TW_DIR/game/Data/H.score"  # start from the defaults
     TW_GAME="$TW_DIR/game"
@@ -117,12 +126,12 @@ tw_start() {
     xdotool mousemove 5 5
     TW_STDERR="$TW_DIR/stderr.$RANDOM"
     TW_START_NS=$(date +%s%N)
-    (cd / && exec "${TW_LAUNCH[@]}" "${TW_PROGRAM:-$TW_GAME/tavrimo}") \
+    (cd / && exec "${TW_LAUNCH[@]}" "${TW_PROGRAM:-$TW_GAME/$TW_PROGRAM_NAME}") \
         >"$TW_DIR/stdout.log" 2>"$TW_STDERR" &
     TW_GAME_PID=$!
     TW_WINDOW=""
     local i
-    for i in $(seq 100); do
+    for i in $(seq $((TW_START_SECONDS * 10))); do
         TW_WINDOW=$(xdotool search --name '^Tavrimo$' 2>/dev/null | head -n1)
         if [ -n "$TW_WINDOW" ]; then
             TW_WINDOW_MS=$((($(date +%s%N) - TW_START_NS) / 1000000))
@@ -213,11 +222,11 @@ tw_wait_frame() {
     return 1
 }
 
-# tw_wait_end <what>: waits 5 s at most for the game to end and puts its exit
-# status in TW_STATUS; a game still running then fails the check and is killed.
+# tw_wait_end <what>: waits 5 s (TW_END_SECONDS) at most for the game to end and puts its
+# exit status in TW_STATUS; a game still running then fails the check and is killed.
 tw_wait_end() {
     local what=$1 i
-    for i in $(seq 50); do
+    for i in $(seq $((TW_END_SECONDS * 10))); do
         kill -0 "$TW_GAME_PID" 2>/dev/null || break
         sleep 0.1
     done

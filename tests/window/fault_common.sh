@@ -99,21 +99,26 @@ fault_count_lines() { wc -l <"$1" | tr -d ' '; }
 fault_failed() { [ "$1" -ne 0 ] && [ "$1" -ne 124 ]; }
 
 # fault_expect_start_failure <what> <needle>: the game, started from /, ends
-# by itself within 20 s with a non-zero status and exactly one line on
+# by itself within 20 s (twice TW_START_SECONDS) with a non-zero status and exactly one line on
 # standard error that names <needle>, and Data/ is exactly as before.
 fault_expect_start_failure() {
     local what=$1 needle=$2 before after status
     before=$(fault_snapshot)
     local err="$TW_DIR/start-failure.$RANDOM"
-    (cd / && exec timeout 20 "$TW_GAME/tavrimo") >/dev/null 2>"$err"
+    (cd / && exec timeout $((TW_START_SECONDS * 2)) "${TW_LAUNCH[@]}" "$TW_GAME/$TW_PROGRAM_NAME") \
+        >/dev/null 2>"$err"
     status=$?
     after=$(fault_snapshot)
     tw_check "$what: ends by itself with a non-zero status (was $status)" fault_failed "$status"
     tw_check "$what: exactly one line on standard error" [ "$(fault_count_lines "$err")" = 1 ]
-    tw_check "$what: the line names $needle" grep -qF "$needle" "$err"
+    tw_check "$what: the line names $needle" fault_names "$needle" "$err"
     tw_check "$what: nothing in Data/ was touched" [ "$before" = "$after" ]
     sed 's/^/    stderr: /' "$err"
 }
+
+# fault_names <path> <file>: the file names the path, with either separator (on Windows the
+# game names Data\H.score).
+fault_names() { tr '\\' / <"$2" | grep -qF "$1"; }
 
 # fault_expect_end <what> <lines> [needle...]: the game ends within 5 s with
 # status 0 after writing <lines> lines to standard error over the whole run,
@@ -125,7 +130,7 @@ fault_expect_end() {
     tw_check "$what: exit status 0 (was $TW_STATUS)" [ "$TW_STATUS" -eq 0 ]
     tw_check "$what: $lines line(s) on standard error" [ "$(fault_count_lines "$TW_STDERR")" = "$lines" ]
     for needle in "$@"; do
-        tw_check "$what: standard error names $needle" grep -qF "$needle" "$TW_STDERR"
+        tw_check "$what: standard error names $needle" fault_names "$needle" "$TW_STDERR"
     done
     sed 's/^/    stderr: /' "$TW_STDERR"
 }

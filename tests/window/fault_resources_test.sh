@@ -60,6 +60,8 @@ unset DISPLAY
 fault_expect_start_failure "no DISPLAY at all" "window"
 export DISPLAY=$saved_display
 unset XDG_RUNTIME_DIR
+# A launcher that keeps a session (Wine's) is told to forget the one without a display.
+[ -n "${TW_LAUNCH_RESET:-}" ] && $TW_LAUNCH_RESET
 
 # --- No audio device ------------------------------------------------------------
 # silent_run <what>: the game runs, the volume click (with its sound) works,
@@ -110,10 +112,13 @@ echo '<?xml version="1.0"?><fontconfig></fontconfig>' >"$TW_DIR/no-fonts.conf"
 export FONTCONFIG_FILE="$TW_DIR/no-fonts.conf"
 saved_windir=${windir-}
 unset windir
+# Where the machine has the font file in its own fonts folder (under Wine), it goes too.
+[ -n "${TW_FONT_FILE:-}" ] && mv "$TW_FONT_FILE" "$TW_FONT_FILE.hidden"
 clock_shot no-font
 without_font=$CLOCK_SHOT
 unset FONTCONFIG_FILE
 [ -n "$saved_windir" ] && export windir=$saved_windir
+[ -n "${TW_FONT_FILE:-}" ] && mv "$TW_FONT_FILE.hidden" "$TW_FONT_FILE"
 
 tw_check "with a font the clock is smooth text (grey edges)" [ "$(colours "$with_font")" -gt 2 ]
 tw_check "without one the clock is drawn in the one-bit built-in font" \

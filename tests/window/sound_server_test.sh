@@ -84,7 +84,9 @@ if ! snd_start $RATE $CHANNELS "$TW_DIR/pulseaudio.log"; then
     tw_fail "the sound server did not start"
     tw_finish
 fi
-export SDL_AUDIODRIVER=pulseaudio
+# SDL's PulseAudio driver; TW_SOUND_DRIVER names another (empty: SDL's default, as under Wine,
+# whose own sound layer then reaches the same server).
+export SDL_AUDIODRIVER=${TW_SOUND_DRIVER-pulseaudio}
 # The game's own choice of buffer is what is tested.
 unset PULSE_LATENCY_MSEC
 tw_log "sound server $SND_PID at $PULSE_SERVER"

@@ -1,0 +1,10 @@
+// What each target does before SDL opens its sound layer (platform/<target>/machine_audio.cpp).
+#pragma once
+
+namespace tav {
+
+// Keeps the system's sound libraries from writing to standard error: a machine without a
+// sound card plays silently and says nothing.
+void QuietenSoundLibraries();
+
+}  // namespace tav

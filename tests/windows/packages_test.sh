@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The Windows packages as a player uses them, under Wine (in the prefix tests/windows/run.sh
+# made):
+# - the zip unpacked into a folder whose name is not ASCII and started from another working
+#   directory: the volume and the table land in its Data\;
+# - the installer run with /S: the files in Program Files\Tavrimo, a Start-menu shortcut and
+#   an entry in the list of installed apps; the game started from there keeps its files in
+#   %APPDATA%\Tavrimo and leaves the install folder as it was; the uninstaller run with /S
+#   removes every installed file, the shortcut and the entry, and leaves %APPDATA%\Tavrimo.
+#
+#   packages_test.sh <zip> <setup.exe> <Data dir> <send_close program>
+source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
+zip=$(realpath "$1") setup=$(realpath "$2")
+[ -f "$zip" ] && [ -f "$setup" ] || { tw_log "skipped: no packages ($zip, $setup)"; exit $TW_SKIP; }
+command -v unzip >/dev/null || { tw_log "skipped: unzip is not installed"; exit $TW_SKIP; }
+tw_init_x
+TW_SEND_CLOSE=$4
+drive_c="$WINEPREFIX/drive_c"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrimo'
+
+# play_and_save <program> <what> <gfx folder>: the volume stepped once (1 -> 2), then Escape.
+play_and_save() {
+    TW_PROGRAM=$1
+    tw_start
+    tw_wait_frame "$2: the volume button shows level 1" "$3/snd.png" 1 864 32
+    tw_click 864 32
+    tw_move 600 600
+    tw_wait_frame "$2: one click, level 2" "$3/snd.png" 2 864 32
+    tw_key Escape
+    tw_expect_exit "$2: Escape"
+}
+listing() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+# wait_gone <path>: up to 30 s for a path to disappear (the uninstaller runs from a copy).
+wait_gone() {
+    local i
+    for i in $(seq 60); do
+        [ -e "$1" ] || return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# --- The zip, in C:\users\Zoë\Spiele.
+folder="$drive_c/users/Zoë/Spiele"
+mkdir -p "$folder"
+unzip -q "$zip" -d "$folder"
+portable=$(find "$folder" -mindepth 1 -maxdepth 1 -type d | head -n1)
+tw_check "zip: the program and Data\\ in one folder" [ -f "$portable/tavrimo.exe" ] && [ -d "$portable/Data/gfx" ]
+tw_check "zip: no score table or options inside" [ ! -e "$portable/Data/H.score" ] && [ ! -e "$portable/Data/OPT" ]
+play_and_save "$portable/tavrimo.exe" "zip" "$portable/Data/gfx"
+tw_check "zip: Data\\OPT holds level 2" [ "$(od -An -tu1 "$portable/Data/OPT" 2>/dev/null | tr -d ' \n')" = 2 ]
+tw_check "zip: Data\\H.score is the 65-byte default table" [ "$(stat -c %s "$portable/Data/H.score" 2>/dev/null)" = 65 ]
+
+# --- The installer, silent.
+cp "$setup" "$TW_DIR/setup.exe"
+timeout 120 wine "$TW_DIR/setup.exe" /S
+installed="$drive_c/Program Files/Tavrimo"
+tw_check "installer: tavrimo.exe in Program Files\\Tavrimo" [ -f "$installed/tavrimo.exe" ]
+tw_check "installer: the installed marker beside it" [ -f "$installed/tavrimo-installed.txt" ]
+tw_check "installer: a Start-menu shortcut" \
+    [ -n "$(find "$drive_c/ProgramData/Microsoft/Windows/Start Menu" -name 'Tavrimo.lnk' 2>/dev/null)" ]
+tw_check "installer: an entry in the list of installed apps" \
+    bash -c "timeout 60 wine reg query '$uninstall_key' /v UninstallString 2>/dev/null | grep -q uninstall.exe"
+before=$(listing "$installed")
+appdata=$(find "$drive_c/users" -mindepth 3 -maxdepth 3 -type d -path '*/AppData/Roaming' | grep -v Zo | head -n1)
+rm -rf "$appdata/Tavrimo"
+play_and_save "$installed/tavrimo.exe" "installed" "$installed/Data/gfx"
+tw_check "installed: %APPDATA%\\Tavrimo\\OPT holds level 2" \
+    [ "$(od -An -tu1 "$appdata/Tavrimo/OPT" 2>/dev/null | tr -d ' \n')" = 2 ]
+tw_check "installed: %APPDATA%\\Tavrimo\\H.score is the 65-byte default table" \
+    [ "$(stat -c %s "$appdata/Tavrimo/H.score" 2>/dev/null)" = 65 ]
+tw_check "installed: the install folder is unchanged" [ "$(listing "$installed")" = "$before" ]
+
+# --- The uninstaller, silent.
+timeout 120 wine "$installed/uninstall.exe" /S
+tw_check "uninstaller: the install folder is gone" wait_gone "$installed"
+[ -e "$installed" ] && find "$installed" | sed 's/^/    left: /'
+tw_check "uninstaller: the shortcut is gone" \
+    [ -z "$(find "$drive_c/ProgramData/Microsoft/Windows/Start Menu" -name 'Tavrimo.lnk' 2>/dev/null)" ]
+tw_check "uninstaller: the entry is gone" \
+    bash -c "! timeout 60 wine reg query '$uninstall_key' >/dev/null 2>&1"
+tw_check "uninstaller: the player's %APPDATA%\\Tavrimo stays" [ -f "$appdata/Tavrimo/H.score" ]
+tw_finish

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: the program's imports, then the real-window tests of
+# tests/window/ run on tavrimo.exe through Wine, then the checks of this folder. One Wine
+# prefix for the whole run, made in a temporary folder and removed at the end; a prefix left
+# by a run that was cut short is removed at the next start.
+#
+#   bash tests/windows/run.sh <tavrimo.exe> <linux tavrimo> <Data dir> <send_close program> [dist]
+#
+# With a dist folder holding the zip and the installer (bash scripts/package.sh windows),
+# those are tested too.
+#
+# The font path of the game is made real: Debian's Liberation Sans is Arial.ttf in the
+# prefix's windows\Fonts, the font the Linux build finds for "Arial" through fontconfig.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+exe=$(realpath "$1") linux=$(realpath "$2") data=$(realpath "$3") send_close=$(realpath "$4")
+dist=${5:-}
+skip=77
+log() { echo "[windows] $*"; }
+
+for tool in wine wineserver Xvfb xdotool import x86_64-w64-mingw32-objdump; do
+    command -v "$tool" >/dev/null || { log "skipped: $tool is not installed"; exit $skip; }
+done
+font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
+[ -f "$font" ] || { log "skipped: no $font (fonts-liberation)"; exit $skip; }
+
+failures=0
+run() {  # run <name> <command...>: one check or test script, its result counted
+    local name=$1
+    shift
+    log "--- $name"
+    "$@"
+    local status=$?
+    case $status in
+        0) log "ok: $name" ;;
+        77) log "skipped: $name" ;;
+        *) log "FAIL: $name (status $status)"; failures=$((failures + 1)) ;;
+    esac
+}
+
+# --- The program: a GUI program that imports Windows' own DLLs and nothing else.
+imports() {
+    local headers dlls unexpected
+    headers=$(x86_64-w64-mingw32-objdump -p "$exe") || return 1
+    dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
+    log "imports: $(echo $dlls)"
+    unexpected=$(grep -vxE 'kernel32\.dll|user32\.dll|gdi32\.dll|winmm\.dll|imm32\.dll|ole32\.dll|oleaut32\.dll|version\.dll|advapi32\.dll|setupapi\.dll|shell32\.dll|msvcrt\.dll|ws2_32\.dll|api-ms-win-.*\.dll' <<<"$dlls")
+    grep -qx kernel32.dll <<<"$dlls" || { log "no import table read"; return 1; }
+    [ -z "$unexpected" ] || { log "not a Windows system DLL: $unexpected"; return 1; }
+    grep -q 'Subsystem\s*00000002' <<<"$headers" ||
+        { log "not a GUI program"; return 1; }
+}
+run "imports only Windows system DLLs, GUI subsystem" imports
+
+# Its resources: version information from the project's version, the manifest, room for the
+# icon (the .ico's images are the bulk of the resource section).
+resources() {
+    local version wide narrow rsrc icon
+    version=$(sed -n 's/^version=//p' "$(dirname "$exe")/package.env")
+    wide=$(strings -el "$exe") narrow=$(strings -a "$exe")
+    [ "$(grep -A1 -m1 -x ProductVersion <<<"$wide" | sed -n 2p)" = "$version" ] ||
+        { log "no ProductVersion $version"; return 1; }
+    grep -qF '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' <<<"$narrow" ||
+        { log "no Windows 10 manifest"; return 1; }
+    rsrc=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$2 == ".rsrc" { print $3 }')
+    rsrc=$((16#${rsrc:-0}))
+    icon=$(stat -c %s "$root/packaging/icons/tavrimo.ico")
+    [ "$rsrc" -gt "$icon" ] || { log "resources of $rsrc bytes hold no $icon-byte icon"; return 1; }
+}
+run "version information, manifest and icon in the resources" resources
+
+# --- One Wine prefix for every start of this run.
+for old in "${TMPDIR:-/tmp}"/tavrimo-wine.*; do
+    [ -d "$old" ] || continue
+    pid=${old##*/tavrimo-wine.}
+    pid=${pid%%.*}
+    kill -0 "$pid" 2>/dev/null && continue
+    WINEPREFIX=$old wineserver -k 2>/dev/null
+    rm -rf "$old"
+done
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-wine.$$.XXXXXX")
+cleanup() {
+    wineserver -k 2>/dev/null
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+export WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko installers: the game needs neither.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+log "making the Wine prefix $WINEPREFIX"
+started=$(date +%s)
+env -u DISPLAY wine wineboot -i >/dev/null 2>&1
+wineserver -w
+cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/Arial.ttf"
+# Wine's sound through PulseAudio alone: with no server running the game has no audio device
+# and plays silently, as on a machine without sound; Wine's ALSA driver would print the ALSA
+# library's complaints on the game's standard error.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d pulse /f >/dev/null 2>&1
+log "prefix ready in $(($(date +%s) - started)) s"
+wineserver -p  # stays up between the game's starts
+
+# --- The Linux build's real-window tests, on tavrimo.exe under Wine.
+export TW_LAUNCH_WITH=wine TW_PROGRAM_NAME=tavrimo.exe TW_START_SECONDS=60 TW_END_SECONDS=20
+export TW_FONT_FILE="$WINEPREFIX/drive_c/windows/Fonts/Arial.ttf"
+# Wine's session remembers a start without a display; a new wineserver forgets it.
+export TW_LAUNCH_RESET="$here/reset_wine.sh"
+for test in ${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources}; do
+    run "window test $test under Wine" bash "$root/tests/window/${test}_test.sh" "$exe" "$data" "$send_close"
+done
+
+# --- Checks of the Windows build's own.
+for test in ${TAV_WINE_OWN_TESTS:-screens layout kill}; do
+    run "$test" bash "$here/${test}_test.sh" "$exe" "$linux" "$data" "$send_close"
+done
+
+# --- The packages, when there are any.
+if [ -n "$dist" ]; then
+    version=$(sed -n 's/^version=//p' "$(dirname "$exe")/package.env")
+    run "packages" bash "$here/packages_test.sh" "$dist/tavrimo-$version-windows-x86_64.zip" \
+        "$dist/tavrimo-$version-setup.exe" "$data" "$send_close"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    log "$failures failed"
+    exit 1
+fi
+log "all passed"
