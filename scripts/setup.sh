@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tavrimo needs on Debian 12,
 # from Debian's own packages. Does nothing when everything is there already.
+#
+#   bash scripts/setup.sh [web]
 set -euo pipefail
 
 packages=(
@@ -17,6 +19,15 @@ packages=(
   strace
   dpkg-dev lintian diffoscope-minimal file binutils util-linux git
 )
+
+# `setup.sh web`: also what the browser build and its tests need (Node.js and npm come with
+# the machine; playwright-core is installed from tests/web/package-lock.json by npm ci).
+for extra in "$@"; do
+  case $extra in
+    web) packages+=(emscripten ninja-build chromium zip fonts-liberation) ;;
+    *) echo "setup: unknown extra set $extra" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

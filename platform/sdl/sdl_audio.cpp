@@ -1,24 +1,30 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#if defined(__linux__)
 #include <dlfcn.h>
+#endif
 
 namespace tav {
 
 namespace {
 
+#if defined(__linux__)  // ALSA is Linux's alone
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 // ALSA's library prints its own complaints to standard error, for example
 // when the machine has no sound card; the game runs silently then and says
 // nothing. SDL loads the library by name, so this finds the same copy.
 void QuietenAlsa() {
+#if defined(__linux__)
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!alsa) return;
+    // The handle stays open: the handler must outlive every use of the library.
     auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
     if (setHandler) setHandler(&IgnoreAlsaMessage);
-    // The handle stays open: the handler must outlive every use of the library.
+#endif
 }
 
 }  // namespace
