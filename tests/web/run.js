@@ -10,7 +10,8 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { execFileSync } = require('child_process');
+const zlib = require('zlib');
+const { execFileSync, spawnSync } = require('child_process');
 const { chromium } = require('playwright-core');
 const { serve } = require('./server');
 
@@ -85,27 +86,73 @@ function differing(a, b, masks = [], name = 'diff') {
     return out;
   };
   const pa = prep(a, 'a'), pb = prep(b, 'b');
-  let text;
-  try {
-    text = execFileSync('compare', ['-metric', 'AE', pa, pb, path.join(OUT, `${name}.png`)],
-      { stdio: ['ignore', 'pipe', 'pipe'] }).toString();
-  } catch (e) {
-    text = (e.stderr || '').toString();  // compare exits 1 when the pictures differ
-  }
+  // compare prints the count on standard error, and exits 1 when the pictures differ.
+  const run = spawnSync('compare', ['-metric', 'AE', pa, pb, path.join(OUT, `${name}.png`)]);
+  const text = run.stderr.toString();
   const n = parseFloat(text);
   if (Number.isNaN(n)) throw new Error(`compare: ${text}`);
   return n;
 }
 
-// Differing pixels inside one rectangle of two pictures of the same size.
-function differingIn(a, b, [x, y, w, h], name) {
-  const crop = (file, tag) => {
-    const out = path.join(OUT, `${name}-${tag}.png`);
-    execFileSync('convert', [file, '-alpha', 'off', '-crop', `${w}x${h}+${x}+${y}`, '+repage',
-      `PNG24:${out}`]);
-    return out;
-  };
-  return differing(crop(a, 'a'), crop(b, 'b'), [], name);
+// A PNG screenshot's pixels (8-bit RGB or RGBA, not interlaced, as Chromium writes them).
+function readPng(file) {
+  const buf = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buf.length) {
+    const len = buf.readUInt32BE(at), type = buf.toString('latin1', at + 4, at + 8);
+    const body = buf.subarray(at + 8, at + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0 || ![2, 6].includes(body[9])) throw new Error(`${file}: unexpected PNG kind`);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, channels, data: out };
+}
+
+// For each board cell, the share of its pixels (an inner square, clear of the grid lines)
+// that differ between two screenshots of the same scale.
+function cellChanges(beforeFile, afterFile, scale) {
+  const a = readPng(beforeFile), b = readPng(afterFile);
+  const changes = [];
+  for (let r = 0; r < 8; r++) {
+    for (let c = 0; c < 13; c++) {
+      const [cx, cy] = cell(c, r);
+      const x0 = Math.round((cx - 28) * scale), x1 = Math.round((cx + 28) * scale);
+      const y0 = Math.round((cy - 28) * scale), y1 = Math.round((cy + 28) * scale);
+      let n = 0, all = 0;
+      for (let y = y0; y < y1; y++) {
+        for (let x = x0; x < x1; x++) {
+          all++;
+          const i = (y * a.width + x) * a.channels, j = (y * b.width + x) * b.channels;
+          if (a.data[i] !== b.data[j] || a.data[i + 1] !== b.data[j + 1] || a.data[i + 2] !== b.data[j + 2]) n++;
+        }
+      }
+      changes.push({ cell: [c, r], share: n / all });
+    }
+  }
+  return changes;
 }
 
 async function waitFirstFrame(page, timeout = 30000) {
@@ -195,8 +242,8 @@ function decodeTable(bytes) {
   }
   return entries;
 }
-const LOW_TABLE = [['AAAAA', -100], ['BBBBB', -200], ['CCCCC', -300], ['DDDDD', -400],
-  ['EEEEE', -500]];
+const LOW_TABLE = [['AAAAA', -1000], ['BBBBB', -2000], ['CCCCC', -3000], ['DDDDD', -4000],
+  ['EEEEE', -5000]];
 
 // ---- Playing -------------------------------------------------------------------------------
 
@@ -208,26 +255,28 @@ async function toHighScores(page) {
   await sleep(300);
 }
 
-// Offers the tile in hand to cells near level one's targets (row 3) until one takes it, and
-// returns that cell. A placed tile shows in its cell; a refused one leaves the cell as it was.
+// Offers the tile in hand to the cells beside level one's two targets, (4, 3) and (8, 3),
+// until one takes it; when none does, a right click bins the tile (-20) and the next one is
+// offered. A placed tile shows in its cell; a refused one leaves the cell as it was. Returns
+// the cell, the screenshots around that click and how many tiles were binned.
 async function placeOneTile(page, tag, clickAt = click) {
-  const order = [];
-  for (const r of [2, 4]) for (const c of [4, 8, 3, 5, 7, 9, 6, 2, 10, 1, 11, 0, 12]) order.push([c, r]);
-  for (const [c, r] of order) {
-    await park(page);
-    await sleep(150);
-    const before = await shot(page, `${tag}-before`);
-    await clickAt(page, ...cell(c, r));
-    await park(page);
-    await sleep(900);  // the tile's flight
-    const after = await shot(page, `${tag}-after`);
-    const box = await page.locator('#canvas').boundingBox();
-    const s = box.width / W;
-    const [x, y] = cell(c, r);
-    const region = [Math.round((x - 32) * s), Math.round((y - 32) * s), Math.round(64 * s),
-      Math.round(64 * s)];
-    const changed = differingIn(before, after, region, `${tag}-cell`);
-    if (changed > region[2] * region[3] / 4) return { cell: [c, r], before, after, scale: s };
+  const order = [[4, 2], [8, 2], [4, 4], [8, 4], [3, 3], [5, 3], [7, 3], [9, 3]];
+  for (let binned = 0; binned < 8; binned++) {
+    for (const [c, r] of order) {
+      await park(page);
+      await sleep(150);
+      const before = await shot(page, `${tag}-before`);
+      await clickAt(page, ...cell(c, r));
+      await park(page);
+      await sleep(900);  // the tile's flight
+      const after = await shot(page, `${tag}-after`);
+      const box = await page.locator('#canvas').boundingBox();
+      const scale = box.width / W;
+      const share = cellChanges(before, after, scale).find((ch) => ch.cell[0] === c && ch.cell[1] === r).share;
+      if (share > 0.5) return { cell: [c, r], before, after, scale, binned };
+    }
+    await click(page, PARK[0], PARK[1], 'right');
+    await sleep(600);
   }
   throw new Failure('no cell took a tile');
 }
@@ -274,7 +323,8 @@ test('a game with real clicks; the table and volume kept; another player', async
   await click(page, 448, 192);  // start a game
   await sleep(500);
   const placed = await placeOneTile(page, 'game');
-  log(`  a tile went into cell ${placed.cell}`);
+  log(`  a tile went into cell ${placed.cell} (${placed.binned} binned before)`);
+  const expected = 10 - 20 * (2 + placed.binned);
   await click(page, 448, 720);         // the bin: -20
   await sleep(300);
   await click(page, 700, 600, 'right'); // a right click: -20
@@ -290,9 +340,9 @@ test('a game with real clicks; the table and volume kept; another player', async
   const table = decodeTable(await waitPlayerFile(page, 'H.score',
     (b) => decodeTable(b).some(([n]) => n === 'PAGE'), 'the table is saved when a name enters it'));
   log(`  table: ${JSON.stringify(table)}`);
-  check(table.length === 5 && table[0][0] === 'PAGE' && table[0][1] === 10 - 20 - 20,
-    'PAGE leads the table with 10 - 20 - 20 = -30');
-  check(table[4][0] === 'DDDDD' && table[4][1] === -400, 'the lowest old entry dropped out');
+  check(table.length === 5 && table[0][0] === 'PAGE' && table[0][1] === expected,
+    `PAGE leads the table with +10 for the tile and -20 for each tile binned: ${expected}`);
+  check(table[4][0] === 'DDDDD' && table[4][1] === -4000, 'the lowest old entry dropped out');
   await park(page);
   await sleep(300);
   const beforeReload = await shot(page, 'game-table-before-reload');
@@ -355,19 +405,13 @@ test('a scaled-down page: a click and a tap land on the cell', async ({ browser,
     await sleep(500);
     const tag = touch ? 'tap' : 'scaled';
     const placed = await placeOneTile(page, tag, press);
-    // The tile must be in the cell pressed, and no other cell of the board may have changed.
-    const s = placed.scale;
-    let worst = 0;
-    for (let r = 0; r < 8; r++) {
-      for (let c = 0; c < 13; c++) {
-        if (c === placed.cell[0] && r === placed.cell[1]) continue;
-        const [x, y] = cell(c, r);
-        const region = [Math.round((x - 28) * s), Math.round((y - 28) * s), Math.round(56 * s),
-          Math.round(56 * s)];
-        worst = Math.max(worst, differingIn(placed.before, placed.after, region, `${tag}-other`));
-      }
-    }
-    check(worst === 0, `${touch ? 'a tap' : 'a click'} placed a tile in the cell pressed (${placed.cell}) and nowhere else`);
+    // The tile must be in the cell pressed: it is the one cell that changed as a whole (the
+    // glowing targets pulse a little, a new tile covers its cell).
+    const changes = cellChanges(placed.before, placed.after, placed.scale);
+    const whole = changes.filter((ch) => ch.share > 0.5).map((ch) => ch.cell.join(','));
+    log(`  cells changed as a whole: ${whole.join(' ')}`);
+    check(whole.length === 1 && whole[0] === placed.cell.join(','),
+      `${touch ? 'a tap' : 'a click'} placed a tile in the cell pressed (${placed.cell}) and nowhere else`);
     await context.close();
   }
 });
@@ -453,6 +497,20 @@ test('sound: silent until the first click, then a placement heard at the chosen 
   // Everything connected to the page's audio output is also recorded: the samples the page
   // really sends to the speakers, after the game's mixing and the browser's audio graph.
   await context.addInitScript(() => {
+    // Headless Chromium lets every page start its sound at once; a browser on a desktop allows
+    // it only after the player's first click or key. That rule is put back here: a new audio
+    // context starts suspended, and resuming it is refused until the page has had a user
+    // activation.
+    const Native = window.AudioContext;
+    window.AudioContext = window.webkitAudioContext = class extends Native {
+      constructor(...args) { super(...args); Native.prototype.suspend.call(this); }
+      resume() {
+        if (!navigator.userActivation.hasBeenActive) {
+          return Promise.reject(new DOMException('no user activation yet', 'NotAllowedError'));
+        }
+        return Native.prototype.resume.call(this);
+      }
+    };
     const rec = window.tavRecording = { contexts: [], left: [], frames: 0 };
     const connect = AudioNode.prototype.connect;
     AudioNode.prototype.connect = function (target, ...rest) {
@@ -504,23 +562,33 @@ test('sound: silent until the first click, then a placement heard at the chosen 
     const buffer = await ctx.decodeAudioData(new Uint8Array(bytes).buffer);
     return Array.from(buffer.getChannelData(0));
   }, { bytes, rate });
-  // Where the reference fits the recording best, and how loud it is there.
-  const peak = (a) => a.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
-  let best = { corr: -1, lag: 0 };
-  const n = Math.min(reference.length, Math.round(rate * 0.25));
-  const refEnergy = Math.sqrt(reference.slice(0, n).reduce((t, v) => t + v * v, 0));
-  for (let lag = 0; lag + n <= heard.length && lag < rate * 1.0; lag += 1) {
-    let dot = 0, energy = 0;
-    for (let i = 0; i < n; i++) { dot += heard[lag + i] * reference[i]; energy += heard[lag + i] ** 2; }
-    const corr = energy > 0 ? dot / (Math.sqrt(energy) * refEnergy) : 0;
-    if (corr > best.corr) best = { corr, lag };
+  fs.writeFileSync(path.join(OUT, 'sound.json'), JSON.stringify({ rate, heard, reference }));
+  // The recording from the first sample heard, against the reference from the offset where
+  // it fits best: the browser's own Vorbis decoder and libvorbisfile (the game's) do not start
+  // the stream at the same sample, so the two copies are lined up first.
+  const start = heard.findIndex((v) => Math.abs(v) > 1e-4);
+  check(start >= 0, 'something is heard after the click');
+  const span = Math.min(4000, heard.length - start, reference.length - 2048);
+  let best = { corr: -1, offset: 0 };
+  for (let offset = 0; offset < 2048; offset++) {
+    let dot = 0, e1 = 0, e2 = 0;
+    for (let i = 0; i < span; i++) {
+      const h = heard[start + i], r = reference[offset + i];
+      dot += h * r; e1 += h * h; e2 += r * r;
+    }
+    const corr = dot / Math.sqrt(e1 * e2);
+    if (corr > best.corr) best = { corr, offset };
   }
-  const segment = heard.slice(best.lag, best.lag + reference.length);
-  const gainDb = 20 * Math.log10(peak(segment) / peak(reference));
+  let dot = 0, energy = 0;
+  for (let i = 0; i < span; i++) {
+    dot += heard[start + i] * reference[best.offset + i];
+    energy += reference[best.offset + i] ** 2;
+  }
+  const gainDb = 20 * Math.log10(dot / energy);  // least-squares gain of the reference
   const expectedDb = -(1 - Math.pow(2 / 3, 0.1)) * 100;  // volume two thirds, the start value
-  log(`  rate ${rate} Hz; the placement found ${(best.lag / rate * 1000).toFixed(0)} ms after the click, correlation ${best.corr.toFixed(3)}; peak gain ${gainDb.toFixed(2)} dB, the game's ${expectedDb.toFixed(2)} dB`);
-  check(best.corr > 0.95, 'the placement sound is in the page\'s output');
-  check(Math.abs(gainDb - expectedDb) < 0.5, 'at the volume the game chose (within 0.5 dB)');
+  log(`  device ${rate} Hz; heard ${((start / rate) * 1000).toFixed(0)} ms after the click, from the sound's sample ${best.offset}; correlation ${best.corr.toFixed(5)}; gain ${gainDb.toFixed(3)} dB, the game's ${expectedDb.toFixed(3)} dB`);
+  check(best.corr > 0.999, 'the placement sound is what the page sends to its output');
+  check(Math.abs(gainDb - expectedDb) < 0.1, 'at the volume the game chose (within 0.1 dB)');
   await context.close();
 });
 
