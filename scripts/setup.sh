@@ -24,7 +24,7 @@ packages=(
 # the machine; playwright-core is installed from tests/web/package-lock.json by npm ci).
 for extra in "$@"; do
   case $extra in
-    web) packages+=(emscripten ninja-build chromium zip fonts-liberation) ;;
+    web) packages+=(emscripten ninja-build chromium zip unzip fonts-liberation) ;;
     *) echo "setup: unknown extra set $extra" >&2; exit 2 ;;
   esac
 done

@@ -24,7 +24,7 @@ const median = (a) => { const s = [...a].sort((x, y) => x - y); return s[Math.fl
 const lines = [];
 const out = (l) => { console.log(l); lines.push(l); };
 
-// CPU seconds of a process and all its descendants.
+// CPU seconds of all descendants of a process (here: the browsers this script started).
 function treeCpu(root) {
   const tick = 100;  // USER_HZ on Linux
   const children = {};
@@ -39,7 +39,7 @@ function treeCpu(root) {
     } catch (e) { /* gone */ }
   }
   let total = 0;
-  const stack = [String(root)];
+  const stack = [...(children[String(root)] || [])];
   while (stack.length) {
     const pid = stack.pop();
     total += cpu[pid] || 0;
@@ -106,7 +106,7 @@ async function launch() {
         await page.waitForFunction(() => window.tavFirstFrameMs !== undefined);
       }
       await sleep(2000);
-      const pid = b.process().pid;
+      const pid = process.pid;
       const c0 = treeCpu(pid);
       const t0 = Date.now();
       await sleep(10000);
@@ -117,11 +117,12 @@ async function launch() {
   fs.rmSync(path.join(__dirname, 'menu.png'), { force: true });
   await bareServer.close();
   await server.close();
-  const g = median(idle.game), bb = median(idle.bare);
+  const mean = (a) => a.reduce((t, v) => t + v, 0) / a.length;
+  const g = mean(idle.game), bb = mean(idle.bare);
   out('');
   out('Idle menu, CPU seconds per second of the whole browser (two 10 s samples each):');
   out(`- game: ${idle.game.map((v) => v.toFixed(3)).join(', ')}`);
   out(`- bare page: ${idle.bare.map((v) => v.toFixed(3)).join(', ')}`);
-  out(`- game / bare: ${(Math.max(...idle.game) / Math.max(...idle.bare)).toFixed(2)} (of the larger samples; medians ${g.toFixed(3)} / ${bb.toFixed(3)})`);
+  out(`- game / bare, means: ${(g / bb).toFixed(2)} (${g.toFixed(3)} / ${bb.toFixed(3)})`);
   fs.writeFileSync(path.join(SITE, '..', 'bench-web.md'), lines.join('\n') + '\n');
 })().catch((e) => { console.error(e); process.exit(1); });

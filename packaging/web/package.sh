@@ -12,6 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 dist=$(realpath "$1")
 : "${SOURCE_DATE_EPOCH:?set by scripts/package.sh}"
 
+bash "$root/scripts/setup.sh" web
 bash "$root/scripts/web.sh"
 # shellcheck source=/dev/null
 source "$root/build-web/package.env"  # version

@@ -5,6 +5,7 @@
 # lib/pkgconfig/). The key covers the sources, the compiler, this script and the toolchain
 # files, so a machine builds it once; when that prefix is complete this does nothing.
 # Each library is built from a copy in a scratch folder: the unpacked sources stay untouched.
+# Source paths in the libraries (SDL's assertion messages) are kept relative to the sources.
 #
 #   bash scripts/deps/web.sh            -> builds if needed, prints the prefix on its last line
 set -euo pipefail
@@ -16,6 +17,11 @@ source "$here/fetch.sh"
 
 command -v emcc >/dev/null || { echo "deps: emcc is missing (bash scripts/setup.sh web)" >&2; exit 1; }
 tav_fetch_sources
+
+# One build at a time per machine: a second caller waits here, then finds the prefix complete.
+mkdir -p "$TAV_DEPS_CACHE"
+exec 9>"$TAV_DEPS_CACHE/web.lock"
+flock 9
 
 toolchain=$root/cmake/web/toolchain.cmake
 key=$({
@@ -56,6 +62,7 @@ cmake_build() {
         -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_FIND_ROOT_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_C_FLAGS="-ffile-prefix-map=$scratch/= -ffile-prefix-map=$TAV_DEPS_SRC/=" \
         "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
     cmake --build "$build" -j "$jobs" >>"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
     cmake --install "$build" >>"$build.log" 2>&1
