@@ -3,7 +3,8 @@
 #   linux:   tavrimo_<version>_amd64.deb               the installed layout, for dpkg/apt
 #            tavrimo-<version>-linux-x86_64.tar.gz     the portable layout in one folder
 #   windows: tavrimo-<version>-windows-x86_64.zip and tavrimo-<version>-setup.exe
-#   other targets: packaging/<target>/package.sh, which writes its own files to dist/.
+#   web:     tavrimo-<version>-web.zip, the static site
+#   each target other than linux: packaging/<target>/package.sh, which writes its files to dist/.
 # All are reproducible: every timestamp is the last commit's date (SOURCE_DATE_EPOCH),
 # entries are sorted, owners are root, no build path is kept.
 #
@@ -13,7 +14,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TAV_PACKAGE_BUILD:-$root/build-release}
 dist=$root/dist
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(linux windows)
+[ ${#targets[@]} -gt 0 ] || targets=(linux windows web)
 for target in "${targets[@]}"; do
     [ "$target" = linux ] || [ -f "$root/packaging/$target/package.sh" ] ||
         { echo "package: no target $target" >&2; exit 2; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tavrimo needs on Debian 12,
 # from Debian's own packages. Does nothing when everything is there already.
-#   bash scripts/setup.sh [windows]   (windows: also what the Windows build and its tests need)
+#
+#   bash scripts/setup.sh [windows] [web]   (also what that target's build and tests need)
 set -euo pipefail
 
 packages=(
@@ -18,14 +19,19 @@ packages=(
   strace
   dpkg-dev lintian diffoscope-minimal file binutils util-linux git
 )
-# The Windows build, its package and its tests under Wine (scripts/deps/windows.sh,
+# `windows`: the Windows build, its package and its tests under Wine (scripts/deps/windows.sh,
 # packaging/windows/, tests/windows/). Wine's 3D path needs the Mesa drivers it only recommends.
-if [ "${1:-}" = windows ]; then
-  packages+=(
-    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix ninja-build
-    wine wine64 libgl1-mesa-dri nsis zip unzip
-  )
-fi
+# `web`: the browser build and its tests (Node.js and npm come with the machine; playwright-core
+# is installed from tests/web/package-lock.json by npm ci).
+for extra in "$@"; do
+  case $extra in
+    windows)
+      packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix ninja-build
+                 wine wine64 libgl1-mesa-dri nsis zip unzip) ;;
+    web) packages+=(emscripten ninja-build chromium zip unzip fonts-liberation) ;;
+    *) echo "setup: unknown extra set $extra" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

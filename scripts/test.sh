@@ -2,7 +2,8 @@
 # Builds Tavrimo and runs every test: the layout check, the behaviour suite and
 # the real-window tests under Xvfb (GCC), the same suite again under the address
 # and undefined-behaviour sanitizers, the game and its tests built with Clang,
-# clang-tidy, a short run of every fuzz target, and the release packages. Every
+# clang-tidy, a short run of every fuzz target, the web build with its browser tests, and the
+# release packages (the web site's zip among them). Every
 # build treats warnings as errors; each configuration is a preset in
 # CMakePresets.json. Each stage prints a heading; a table of stages, their wall
 # time and result ends the run.
@@ -41,6 +42,13 @@ fi
 # Source layout (.clang-format).
 stage "format" bash "$root/scripts/check_format.sh"
 
+# ---- Web (1 of 2): Emscripten, Chromium and zip from Debian; the libraries for the browser
+# are built once per machine into the dependency cache, beside the stages that follow.
+stage "web set-up (Debian packages)" "$root/scripts/setup.sh" web
+if stage_ok "web set-up (Debian packages)"; then
+    stage_bg "web libraries (Emscripten, cached per machine)" nice -n 10 bash "$root/scripts/deps/web.sh"
+fi
+
 # GCC: the game and every test, window tests included (build/).
 stage "GCC build" build_preset default build
 if stage_ok "GCC build"; then
@@ -75,6 +83,22 @@ fi
 
 # A short run of every fuzz target (clang, libFuzzer), about ten seconds each.
 stage "fuzzing, 10 s a target" bash "$root/fuzz/run.sh" 10
+
+# ---- Web (2 of 2): the site (build-web/site/) and the browser tests against it, which compare
+# its screens with the GCC build's.
+if stage_ok "web set-up (Debian packages)"; then
+    stage_wait "web libraries (Emscripten, cached per machine)"
+fi
+if stage_ok "web libraries (Emscripten, cached per machine)"; then
+    stage "web build" bash "$root/scripts/web.sh"
+else
+    stage_skip "web build" "no libraries for the browser"
+fi
+if stage_ok "web build"; then
+    stage "web browser tests (Chromium)" bash "$root/tests/web/run.sh"
+else
+    stage_skip "web browser tests (Chromium)" "no web build"
+fi
 
 # The release packages: built, checked, installed and removed, rebuilt for reproducibility.
 stage "release packages" bash "$root/scripts/package.sh"

@@ -26,6 +26,8 @@ run() {
 run "package contents and lintian" bash "$here/contents_test.sh" "$deb" "$root"
 run "portable archive" bash "$here/portable_test.sh" "$tar"
 run "Debian package installed, played and removed" bash "$here/deb_test.sh" "$deb"
+run "web site from its zip, at a sub-path" bash "$root/tests/web/zip_test.sh" \
+    "$root/dist/tavrimo-$version-web.zip"
 run "reproducible packages" bash "$here/reproducible_test.sh" "$root"
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -1,0 +1,59 @@
+# The browser build: the program (main_web.cpp), its preloaded files and the page around
+# it, all in build-web/site/, a static site that runs from any host and any sub-path.
+set(TAV_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(TAV_WEB_FONT /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf CACHE FILEPATH
+  "Liberation Sans, bundled as the game's font (Debian's fonts-liberation)")
+set(TAV_WEB_FONT_LICENCE /usr/share/doc/fonts-liberation/copyright CACHE FILEPATH
+  "The font's licence text")
+set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
+
+add_executable(tavrimo main_web.cpp)
+# The libraries are static: each one's own dependencies follow it.
+target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2 freetype
+  vorbisfile vorbis ogg png16 z)
+set_target_properties(tavrimo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TAV_SITE_DIR})
+target_link_options(tavrimo PRIVATE
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sMAX_WEBGL_VERSION=1
+  # What SDL's browser audio and video call from JavaScript (their names start with a "$",
+  # which no build tool passes through unharmed, hence the file).
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library_funcs.json
+  -lidbfs.js
+  "SHELL:--pre-js ${web_dir}/pre.js"
+  # The pictures, sounds and levels where the installed layout has them, and the font.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/gfx@/share/games/tavrimo/Data/gfx"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/sfx@/share/games/tavrimo/Data/sfx"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/Level@/share/games/tavrimo/Data/Level"
+  "SHELL:--preload-file ${TAV_WEB_FONT}@/share/fonts/LiberationSans-Regular.ttf")
+file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/*)
+set_property(TARGET tavrimo APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js
+  ${web_dir}/library_funcs.json ${TAV_WEB_DATA})
+
+# The page, its script, the manifest, the service worker, the icons and the licences.
+file(GLOB TAV_WEB_PAGE CONFIGURE_DEPENDS ${web_dir}/site/*.html ${web_dir}/site/*.js
+  ${web_dir}/site/*.css ${web_dir}/site/*.webmanifest)
+add_custom_command(OUTPUT ${TAV_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TAV_SITE_DIR}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${TAV_WEB_PAGE} ${TAV_SITE_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy
+    ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/scalable/apps/org.tavrimo.Tavrimo.svg
+    ${TAV_SITE_DIR}/icons/tavrimo.svg
+  COMMAND ${CMAKE_COMMAND} -E copy
+    ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/64x64/apps/org.tavrimo.Tavrimo.png
+    ${TAV_SITE_DIR}/icons/tavrimo-64.png
+  COMMAND ${CMAKE_COMMAND} -E copy
+    ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor/256x256/apps/org.tavrimo.Tavrimo.png
+    ${TAV_SITE_DIR}/icons/tavrimo-256.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${TAV_SITE_DIR}/LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${TAV_WEB_FONT_LICENCE} ${TAV_SITE_DIR}/LICENSE-font.txt
+  DEPENDS ${TAV_WEB_PAGE}
+  COMMENT "Writing the page around the program")
+add_custom_target(web_page ALL DEPENDS ${TAV_SITE_DIR}/index.html)
+
+# The service worker lists every file of the site and a digest of them all, so it comes last.
+add_custom_target(web_service_worker ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${TAV_SITE_DIR} -DTEMPLATE=${web_dir}/sw.js.in
+    -P ${CMAKE_SOURCE_DIR}/cmake/web/service_worker.cmake
+  COMMENT "Writing the service worker")
+add_dependencies(web_service_worker tavrimo web_page)

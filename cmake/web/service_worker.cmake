@@ -1,0 +1,16 @@
+# Writes SITE/sw.js from TEMPLATE: the list of the site's files and a digest of their bytes,
+# so that the worker changes exactly when the site does. Run as cmake -P after each build.
+file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(all "")
+set(list "'./'")
+foreach(f IN LISTS files)
+  file(SHA256 ${SITE}/${f} digest)
+  string(APPEND all "${f} ${digest}\n")
+  string(APPEND list ", '${f}'")
+endforeach()
+string(SHA256 site_digest "${all}")
+string(SUBSTRING ${site_digest} 0 16 TAV_SITE_DIGEST)
+set(TAV_SITE_FILES "${list}")
+configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)

@@ -1,0 +1,34 @@
+// Runs in the program's module before it starts: the player's folder is the browser's
+// IndexedDB copy, read in full before main() (the game reads H.score and OPT at start-up)
+// and written back by Module.tavSyncPlayerFiles after each save.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  FS.mkdir('/save');
+  FS.mount(IDBFS, {}, '/save');
+  addRunDependency('tav-player-files');
+  FS.syncfs(true, function (err) {
+    // Without IndexedDB (a private window may refuse it) the game starts with the default
+    // table and keeps its files for this visit only.
+    if (err) console.warn('player files: IndexedDB could not be read: ' + err);
+    removeRunDependency('tav-player-files');
+  });
+});
+
+(function () {
+  var running = false;
+  var again = false;
+  function run() {
+    running = true;
+    again = false;
+    FS.syncfs(false, function (err) {
+      if (err) console.warn('player files: IndexedDB could not be written: ' + err);
+      running = false;
+      if (again) run();
+      else if (Module['tavPlayerFilesSynced']) Module['tavPlayerFilesSynced']();
+    });
+  }
+  Module['tavSyncPlayerFiles'] = function () {
+    if (running) again = true;
+    else run();
+  };
+})();

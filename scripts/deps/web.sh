@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Builds the libraries the game links (zlib, libpng, libogg, libvorbis, FreeType, SDL2) as
+# static libraries for the browser with Emscripten, from Debian's source packages of the
+# versions the Linux build uses, into $TAV_DEPS_CACHE/web-<key>/ (include/, lib/,
+# lib/pkgconfig/). The key covers the sources, the compiler, this script and the toolchain
+# files, so a machine builds it once; when that prefix is complete this does nothing.
+# Each library is built from a copy in a scratch folder: the unpacked sources stay untouched.
+# Source paths in the libraries (SDL's assertion messages) are kept relative to the sources.
+#
+#   bash scripts/deps/web.sh            -> builds if needed, prints the prefix on its last line
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+# shellcheck source=scripts/deps/fetch.sh
+source "$here/fetch.sh"
+
+command -v emcc >/dev/null || { echo "deps: emcc is missing (bash scripts/setup.sh web)" >&2; exit 1; }
+tav_fetch_sources
+
+# One build at a time per machine: a second caller waits here, then finds the prefix complete.
+mkdir -p "$TAV_DEPS_CACHE"
+exec 9>"$TAV_DEPS_CACHE/web.lock"
+flock 9
+
+toolchain=$root/cmake/web/toolchain.cmake
+key=$({
+    tav_sources_key
+    emcc --version | head -n 1
+    cat "$here/web.sh" "$here/web-sdl2/CMakeLists.txt" "$toolchain" "$root/cmake/web/node.sh"
+} | sha256sum | cut -c1-16)
+prefix=$TAV_DEPS_CACHE/web-$key
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+jobs=${TAV_DEPS_JOBS:-$(nproc)}
+scratch=$(mktemp -d "$TAV_DEPS_CACHE/.web-build.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+rm -rf "$prefix"
+mkdir -p "$prefix"
+export NODE_PATH=/usr/share/nodejs
+start=$(date +%s)
+
+# A private copy of one library's source, named after its folder.
+copy_of() {
+    local src
+    src=$(tav_source_dir "$1")
+    cp -a "$src" "$scratch/"
+    echo "$scratch/$(basename "$src")"
+}
+
+# Configures, builds and installs one CMake project into the prefix.
+cmake_build() {
+    local src=$1 build=$2
+    shift 2
+    cmake -S "$src" -B "$build" -G Ninja -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_FIND_ROOT_PATH="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_C_FLAGS="-ffile-prefix-map=$scratch/= -ffile-prefix-map=$TAV_DEPS_SRC/=" \
+        "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
+    cmake --build "$build" -j "$jobs" >>"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
+    cmake --install "$build" >>"$build.log" 2>&1
+}
+
+echo "deps: zlib" >&2
+zlib=$(copy_of zlib1g-dev)
+(
+    cd "$zlib"
+    CFLAGS=-O2 emconfigure ./configure --static --prefix="$prefix" >"$scratch/zlib.log" 2>&1
+    emmake make -j "$jobs" libz.a >>"$scratch/zlib.log" 2>&1
+    emmake make install >>"$scratch/zlib.log" 2>&1
+) || { tail -n 40 "$scratch/zlib.log" >&2; exit 1; }
+
+echo "deps: libpng" >&2
+cmake_build "$(copy_of libpng-dev)" "$scratch/png" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
+
+echo "deps: libogg" >&2
+# libogg asks CMake for the sizes of its integer types, which CMake cannot read from a
+# WebAssembly build; they are those of wasm32: 2, 4 and 8 bytes, long 4.
+sizes=()
+for pair in INT16:2 UINT16:2 U_INT16:2 INT32:4 UINT32:4 U_INT32:4 INT64:8 SHORT:2 INT:4 LONG:4 \
+    LONG_LONG:8; do
+    sizes+=("-DHAVE_${pair%:*}_SIZE=TRUE" "-D${pair%:*}_SIZE=${pair#*:}")
+done
+cmake_build "$(copy_of libogg-dev)" "$scratch/ogg" -DINSTALL_DOCS=OFF "${sizes[@]}"
+
+echo "deps: libvorbis" >&2
+cmake_build "$(copy_of libvorbis-dev)" "$scratch/vorbis" \
+    -DOGG_INCLUDE_DIR="$prefix/include" -DOGG_LIBRARY="$prefix/lib/libogg.a"
+
+echo "deps: FreeType" >&2
+cmake_build "$(copy_of libfreetype-dev)" "$scratch/freetype" \
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+
+echo "deps: SDL2" >&2
+cmake_build "$here/web-sdl2" "$scratch/sdl2" -DSDL_SOURCE_DIR="$(tav_source_dir libsdl2-dev)"
+
+echo "deps: built in $(($(date +%s) - start)) s" >&2
+touch "$prefix/.complete"
+echo "$prefix"

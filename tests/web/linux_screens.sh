@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The Linux build's title, menu and high-score screens from a real window in Xvfb, for the
+# browser tests to compare with: each taken with the pointer parked on (860, 700), off every
+# button, and the title within its first two seconds, before the demonstration moves.
+#
+#   bash tests/web/linux_screens.sh <program> <Data> <send_close> <out folder>
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../window/common.sh"
+out=$4
+tw_init "$1" "$2" "$3"
+mkdir -p "$out" "$TW_DIR/shots"
+
+shoot() { import -window "$TW_WINDOW" "PNG24:$out/$1.png" || tw_fail "screenshot $1"; }
+
+tw_start
+tw_move 860 700
+shoot title
+tw_click 448 720  # OK: to the menu
+tw_move 860 700
+sleep 0.5
+shoot menu
+tw_click 448 499  # the high-score table
+tw_move 860 700
+sleep 0.5
+shoot highscores
+tw_key Escape
+tw_wait_end "Escape"
+tw_finish

@@ -1,0 +1,622 @@
+// The web build in Debian's Chromium, headless, driven by playwright-core against the built
+// site served on 127.0.0.1: the screens against the Linux build's, a game played with real
+// clicks, the player's files kept in the browser, a scaled page, touch, damaged and missing
+// files, the offline copy and the sound.
+//
+//   node tests/web/run.js <site folder> <out folder> [<Linux screens folder>]
+//
+// Screenshots and a log of each test go to the out folder. Exit status 0 when every test
+// passed; the comparisons with the Linux screens are left out when no folder is given.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { execFileSync, spawnSync } = require('child_process');
+const { chromium } = require('playwright-core');
+const { serve } = require('./server');
+
+const [siteArg, outArg, linuxArg] = process.argv.slice(2);
+if (!siteArg || !outArg) {
+  console.error('usage: node run.js <site folder> <out folder> [<Linux screens folder>]');
+  process.exit(2);
+}
+const SITE = path.resolve(siteArg);
+const OUT = path.resolve(outArg);
+const LINUX = linuxArg ? path.resolve(linuxArg) : null;
+fs.mkdirSync(OUT, { recursive: true });
+
+const W = 896, H = 768;
+const PARK = [860, 700];  // off every button
+const CHROMIUM = process.env.TAV_CHROMIUM || '/usr/bin/chromium';
+const ARGS = ['--no-sandbox', '--disable-gpu-sandbox', '--use-angle=swiftshader',
+  '--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
+  '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required'];
+
+// ---- Small helpers ------------------------------------------------------------------------
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+class Failure extends Error {}
+function check(ok, what) {
+  if (!ok) throw new Failure(what);
+  log(`  ok: ${what}`);
+}
+let logLines = [];
+function log(line) { console.log(line); logLines.push(line); }
+
+// Board cell (c, r) of a game is centred at (64 + 64c, 160 + 64r).
+const cell = (c, r) => [64 + 64 * c, 160 + 64 * r];
+// Letter tile i (A = 0) of the name entry is centred at (340 + 72c, 345 + 72r).
+const letter = (ch) => {
+  const i = ch.charCodeAt(0) - 65;
+  return [340 + 72 * (i % 4), 345 + 72 * Math.floor(i / 4)];
+};
+
+// The game's drawing-area point (x, y) in page coordinates, through the canvas's shown box.
+async function toPage(page, x, y) {
+  const box = await page.locator('#canvas').boundingBox();
+  return [box.x + (x + 0.5) * box.width / W, box.y + (y + 0.5) * box.height / H];
+}
+async function move(page, x, y) {
+  const [px, py] = await toPage(page, x, y);
+  await page.mouse.move(px, py);
+  await sleep(60);  // a frame sees the pointer there before the press
+}
+async function click(page, x, y, button = 'left') {
+  await move(page, x, y);
+  const [px, py] = await toPage(page, x, y);
+  await page.mouse.down({ button });
+  await page.mouse.up({ button });
+  await sleep(120);
+}
+async function park(page) { await move(page, PARK[0], PARK[1]); }
+
+async function shot(page, name) {
+  const file = path.join(OUT, `${name}.png`);
+  await page.locator('#canvas').screenshot({ path: file });
+  return file;
+}
+
+// ImageMagick: pixels that differ between two pictures (any channel, exact), with the given
+// rectangles [x, y, w, h] painted out of both first.
+function differing(a, b, masks = [], name = 'diff') {
+  const prep = (file, tag) => {
+    const out = path.join(OUT, `${name}-${tag}.png`);
+    const draw = masks.flatMap(([x, y, w, h]) => ['-draw', `rectangle ${x},${y} ${x + w - 1},${y + h - 1}`]);
+    execFileSync('convert', [file, '-alpha', 'off', '-fill', 'magenta', ...draw, `PNG24:${out}`]);
+    return out;
+  };
+  const pa = prep(a, 'a'), pb = prep(b, 'b');
+  // compare prints the count on standard error, and exits 1 when the pictures differ.
+  const run = spawnSync('compare', ['-metric', 'AE', pa, pb, path.join(OUT, `${name}.png`)]);
+  const text = run.stderr.toString();
+  const n = parseFloat(text);
+  if (Number.isNaN(n)) throw new Error(`compare: ${text}`);
+  return n;
+}
+
+// A PNG screenshot's pixels (8-bit RGB or RGBA, not interlaced, as Chromium writes them).
+function readPng(file) {
+  const buf = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buf.length) {
+    const len = buf.readUInt32BE(at), type = buf.toString('latin1', at + 4, at + 8);
+    const body = buf.subarray(at + 8, at + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0 || ![2, 6].includes(body[9])) throw new Error(`${file}: unexpected PNG kind`);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, channels, data: out };
+}
+
+// For each board cell, the share of its pixels (an inner square, clear of the grid lines)
+// that differ between two screenshots of the same scale.
+function cellChanges(beforeFile, afterFile, scale) {
+  const a = readPng(beforeFile), b = readPng(afterFile);
+  const changes = [];
+  for (let r = 0; r < 8; r++) {
+    for (let c = 0; c < 13; c++) {
+      const [cx, cy] = cell(c, r);
+      const x0 = Math.round((cx - 28) * scale), x1 = Math.round((cx + 28) * scale);
+      const y0 = Math.round((cy - 28) * scale), y1 = Math.round((cy + 28) * scale);
+      let n = 0, all = 0;
+      for (let y = y0; y < y1; y++) {
+        for (let x = x0; x < x1; x++) {
+          all++;
+          const i = (y * a.width + x) * a.channels, j = (y * b.width + x) * b.channels;
+          if (a.data[i] !== b.data[j] || a.data[i + 1] !== b.data[j + 1] || a.data[i + 2] !== b.data[j + 2]) n++;
+        }
+      }
+      changes.push({ cell: [c, r], share: n / all });
+    }
+  }
+  return changes;
+}
+
+async function waitFirstFrame(page, timeout = 30000) {
+  await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout });
+  await sleep(200);
+}
+
+async function openGame(page, url) {
+  await page.goto(url);
+  await waitFirstFrame(page);
+}
+
+// ---- The player's files in IndexedDB, as the program's file system keeps them --------------
+
+const PLAYER = '/save/tavrimo';
+
+async function readPlayerFile(page, name) {
+  return page.evaluate(({ key }) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/save');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(null); return; }
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+      get.onsuccess = () => {
+        db.close();
+        resolve(get.result && get.result.contents ? Array.from(get.result.contents) : null);
+      };
+      get.onerror = () => reject(get.error);
+    };
+  }), { key: `${PLAYER}/${name}` });
+}
+
+// Puts a file into the store as the program would have synced it (folder entry included).
+async function writePlayerFile(page, name, bytes) {
+  await page.evaluate(({ folder, key, bytes }) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/save', 21);
+    open.onupgradeneeded = () => {
+      const store = open.result.createObjectStore('FILE_DATA');
+      store.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction('FILE_DATA', 'readwrite');
+      const store = tx.objectStore('FILE_DATA');
+      const now = new Date();
+      store.put({ timestamp: now, mode: 0o40700 }, folder);
+      store.put({ timestamp: now, mode: 0o100644, contents: new Uint8Array(bytes) }, key);
+      tx.oncomplete = () => { db.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), { folder: PLAYER, key: `${PLAYER}/${name}`, bytes });
+}
+
+async function waitPlayerFile(page, name, test, what, timeout = 5000) {
+  const end = Date.now() + timeout;
+  let bytes = null;
+  while (Date.now() < end) {
+    bytes = await readPlayerFile(page, name);
+    if (bytes && test(bytes)) return bytes;
+    await sleep(100);
+  }
+  throw new Failure(`${what} (${name} holds ${bytes ? JSON.stringify(bytes) : 'nothing'})`);
+}
+
+// The score file's records: name length (32-bit little-endian), name, points.
+function encodeTable(entries) {
+  const out = [];
+  const int32 = (v) => { const b = Buffer.alloc(4); b.writeInt32LE(v); out.push(...b); };
+  for (const [name, points] of entries) {
+    int32(name.length);
+    out.push(...Buffer.from(name, 'latin1'));
+    int32(points);
+  }
+  return out;
+}
+function decodeTable(bytes) {
+  const b = Buffer.from(bytes);
+  const entries = [];
+  let at = 0;
+  while (at + 4 <= b.length) {
+    const n = b.readInt32LE(at);
+    if (n < 0 || at + 8 + n > b.length) break;
+    entries.push([b.toString('latin1', at + 4, at + 4 + n), b.readInt32LE(at + 4 + n)]);
+    at += 8 + n;
+  }
+  return entries;
+}
+const LOW_TABLE = [['AAAAA', -1000], ['BBBBB', -2000], ['CCCCC', -3000], ['DDDDD', -4000],
+  ['EEEEE', -5000]];
+
+// ---- Playing -------------------------------------------------------------------------------
+
+async function toMenu(page) { await click(page, 448, 720); await sleep(150); }
+async function toHighScores(page) {
+  await toMenu(page);
+  await click(page, 448, 499);
+  await park(page);
+  await sleep(300);
+}
+
+// Offers the tile in hand to the cells beside level one's two targets, (4, 3) and (8, 3),
+// until one takes it; when none does, a right click bins the tile (-20) and the next one is
+// offered. A placed tile shows in its cell; a refused one leaves the cell as it was. Returns
+// the cell, the screenshots around that click and how many tiles were binned.
+async function placeOneTile(page, tag, clickAt = click) {
+  const order = [[4, 2], [8, 2], [4, 4], [8, 4], [3, 3], [5, 3], [7, 3], [9, 3]];
+  for (let binned = 0; binned < 8; binned++) {
+    for (const [c, r] of order) {
+      await park(page);
+      await sleep(150);
+      const before = await shot(page, `${tag}-before`);
+      await clickAt(page, ...cell(c, r));
+      await park(page);
+      await sleep(900);  // the tile's flight
+      const after = await shot(page, `${tag}-after`);
+      const box = await page.locator('#canvas').boundingBox();
+      const scale = box.width / W;
+      const share = cellChanges(before, after, scale).find((ch) => ch.cell[0] === c && ch.cell[1] === r).share;
+      if (share > 0.5) return { cell: [c, r], before, after, scale, binned };
+    }
+    await click(page, PARK[0], PARK[1], 'right');
+    await sleep(600);
+  }
+  throw new Failure('no cell took a tile');
+}
+
+// ---- The tests -----------------------------------------------------------------------------
+
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+
+test('screens match the Linux build', async ({ browser, server }) => {
+  if (!LINUX) { log('  skipped: no Linux screens'); return 'skip'; }
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  await openGame(page, server.url);
+  await park(page);
+  const title = await shot(page, 'web-title');
+  await toMenu(page);
+  await park(page);
+  await sleep(300);
+  const menu = await shot(page, 'web-menu');
+  await click(page, 448, 499);
+  await park(page);
+  await sleep(300);
+  const scores = await shot(page, 'web-highscores');
+  // The title's demonstration piece waits at the top with a random face and colour.
+  const n1 = differing(title, path.join(LINUX, 'title.png'), [[416, 32, 64, 64]], 'title-diff');
+  const n2 = differing(menu, path.join(LINUX, 'menu.png'), [], 'menu-diff');
+  const n3 = differing(scores, path.join(LINUX, 'highscores.png'), [], 'highscores-diff');
+  log(`  differing pixels: title ${n1}, menu ${n2}, high scores ${n3} (of ${W * H})`);
+  check(n1 === 0, 'the title screen is pixel-identical (the random piece left out)');
+  check(n2 === 0, 'the menu is pixel-identical');
+  check(n3 === 0, 'the high-score table is pixel-identical');
+  await context.close();
+});
+
+test('a game with real clicks; the table and volume kept; another player', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  // A table of low scores, so that this game's score enters it.
+  await page.goto(server.url + 'LICENSE.txt');
+  await writePlayerFile(page, 'H.score', encodeTable(LOW_TABLE));
+  await openGame(page, server.url);
+  await toMenu(page);
+  await click(page, 448, 192);  // start a game
+  await sleep(500);
+  const placed = await placeOneTile(page, 'game');
+  log(`  a tile went into cell ${placed.cell} (${placed.binned} binned before)`);
+  const expected = 10 - 20 * (2 + placed.binned);
+  await click(page, 448, 720);         // the bin: -20
+  await sleep(300);
+  await click(page, 700, 600, 'right'); // a right click: -20
+  await sleep(300);
+  await click(page, 864, 32);          // volume: two thirds -> one third
+  await waitPlayerFile(page, 'OPT', (b) => b.length === 1 && b[0] === 2,
+    'the volume is saved when it changes');
+  check(true, 'OPT holds 2 at once, before the game ends');
+  await click(page, 96, 32);           // end the game early
+  await sleep(300);
+  for (const ch of 'PAGE') await click(page, ...letter(ch));
+  await click(page, 448, 720);         // OK: into the table
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => decodeTable(b).some(([n]) => n === 'PAGE'), 'the table is saved when a name enters it'));
+  log(`  table: ${JSON.stringify(table)}`);
+  check(table.length === 5 && table[0][0] === 'PAGE' && table[0][1] === expected,
+    `PAGE leads the table with +10 for the tile and -20 for each tile binned: ${expected}`);
+  check(table[4][0] === 'DDDDD' && table[4][1] === -4000, 'the lowest old entry dropped out');
+  await park(page);
+  await sleep(300);
+  const beforeReload = await shot(page, 'game-table-before-reload');
+
+  await page.reload();
+  await waitFirstFrame(page);
+  await toHighScores(page);
+  const afterReload = await shot(page, 'game-table-after-reload');
+  const n = differing(beforeReload, afterReload, [], 'game-reload-diff');
+  check(n === 0, `after a reload the table and the volume button look the same (${n} differ)`);
+
+  await click(page, 32, 32);  // the exit button
+  await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
+  const text = await page.textContent('#message');
+  check(/ended/.test(text) && (await page.isVisible('#restart')),
+    'the exit button ends the game; the page says so and offers to start again');
+  check(decodeTable(await readPlayerFile(page, 'H.score'))[0][0] === 'PAGE',
+    'the table is still there after the end');
+  await page.click('#restart');
+  await waitFirstFrame(page);
+  check(true, 'starting again runs the game');
+  await context.close();
+
+  // Another player: a fresh browser profile has no files and the default table.
+  const other = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page2 = await other.newPage();
+  await openGame(page2, server.url);
+  check((await readPlayerFile(page2, 'H.score')) === null, 'another context has no score file');
+  await toHighScores(page2);
+  const fresh = await shot(page2, 'other-player-table');
+  const same = differing(fresh, afterReload, [], 'other-player-diff');
+  check(same > 1000, `its table is not the first player's (${same} pixels differ)`);
+  if (LINUX) {
+    const n2 = differing(fresh, path.join(LINUX, 'highscores.png'), [], 'other-linux-diff');
+    check(n2 === 0, `its table is the default one, as the Linux build shows it (${n2} differ)`);
+  }
+  await other.close();
+});
+
+test('a scaled-down page: a click and a tap land on the cell', async ({ browser, server }) => {
+  for (const touch of [false, true]) {
+    const context = await browser.newContext({ viewport: { width: 640, height: 480 },
+      hasTouch: touch });
+    const page = await context.newPage();
+    await openGame(page, server.url);
+    const box = await page.locator('#canvas').boundingBox();
+    log(`  canvas shown at ${box.width} x ${box.height}`);
+    check(box.width < W && Math.abs(box.width / box.height - W / H) < 0.01 &&
+      box.x >= 0 && box.x + box.width <= 640 && box.y + box.height <= 480,
+    'the canvas is scaled down into the window with its aspect kept');
+    const tap = async (p, x, y) => {
+      const [px, py] = await toPage(p, x, y);
+      await p.touchscreen.tap(px, py);
+      await sleep(120);
+    };
+    const press = touch ? tap : click;
+    await press(page, 448, 720);  // OK
+    await sleep(150);
+    await press(page, 448, 192);  // start a game
+    await sleep(500);
+    const tag = touch ? 'tap' : 'scaled';
+    const placed = await placeOneTile(page, tag, press);
+    // The tile must be in the cell pressed: it is the one cell that changed as a whole (the
+    // glowing targets pulse a little, a new tile covers its cell).
+    const changes = cellChanges(placed.before, placed.after, placed.scale);
+    const whole = changes.filter((ch) => ch.share > 0.5).map((ch) => ch.cell.join(','));
+    log(`  cells changed as a whole: ${whole.join(' ')}`);
+    check(whole.length === 1 && whole[0] === placed.cell.join(','),
+      `${touch ? 'a tap' : 'a click'} placed a tile in the cell pressed (${placed.cell}) and nowhere else`);
+    await context.close();
+  }
+});
+
+test('damaged H.score: the whole records are kept, the game plays on', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(server.url + 'LICENSE.txt');
+  const whole = encodeTable([['KEPT', 77777], ['ALSO', 66666]]);
+  const damaged = whole.concat([200, 0, 0, 0, 65, 66]);  // a third record cut short
+  await writePlayerFile(page, 'H.score', damaged);
+  await openGame(page, server.url);
+  await toMenu(page);
+  await click(page, 448, 192);  // a game starts
+  await sleep(400);
+  await click(page, 32, 32);  // exit: the table is written
+  await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => b.length !== damaged.length, 'the table is written at the end'));
+  log(`  table: ${JSON.stringify(table)}`);
+  check(table.length === 5 && table[0][0] === 'KEPT' && table[0][1] === 77777 &&
+    table[1][0] === 'ALSO' && table[1][1] === 66666,
+  'the two whole records are kept, the rest of the table is filled');
+  check(/ended/.test(await page.textContent('#message')), 'the game ran and ended normally');
+  await context.close();
+});
+
+test('a missing .data file: the page says so', async ({ browser, site }) => {
+  const broken = await serve(site, { hide: ['tavrimo.data'] });
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await page.goto(broken.url);
+    await page.waitForSelector('#message:not([hidden])', { timeout: 15000 });
+    const text = await page.textContent('#message');
+    log(`  message: ${text}`);
+    check(/could not be loaded|stopped/.test(text), 'the page shows an error message');
+    await page.screenshot({ path: path.join(OUT, 'missing-data.png') });
+  } finally {
+    await context.close();
+    await broken.close();
+  }
+});
+
+test('offline: after one visit the game starts with no server', async ({ browser, site }) => {
+  const own = await serve(site);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await page.goto(own.url + 'LICENSE.txt');
+    await writePlayerFile(page, 'H.score', encodeTable(LOW_TABLE));
+    await openGame(page, own.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
+      navigator.serviceWorker.ready.then(() => true), null, { timeout: 15000 });
+    // The worker has cached the site once it is active.
+    await page.waitForFunction(async () => {
+      const names = await caches.keys();
+      for (const n of names) {
+        const c = await caches.open(n);
+        if (await c.match('tavrimo.data')) return true;
+      }
+      return false;
+    }, null, { timeout: 20000 });
+    await toHighScores(page);
+    const online = await shot(page, 'offline-before');
+    await own.close();
+    await page.reload();
+    await waitFirstFrame(page);
+    check(true, 'with the server stopped a reload starts the game');
+    await toHighScores(page);
+    const offline = await shot(page, 'offline-after');
+    const n = differing(online, offline, [], 'offline-diff');
+    check(n === 0, `the table is still there (${n} pixels differ)`);
+  } finally {
+    await context.close();
+    await own.close().catch(() => {});
+  }
+});
+
+test('sound: silent until the first click, then a placement heard at the chosen volume', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  // Everything connected to the page's audio output is also recorded: the samples the page
+  // really sends to the speakers, after the game's mixing and the browser's audio graph.
+  await context.addInitScript(() => {
+    // Headless Chromium lets every page start its sound at once; a browser on a desktop allows
+    // it only after the player's first click or key. That rule is put back here: a new audio
+    // context starts suspended, and resuming it is refused until the page has had a user
+    // activation.
+    const Native = window.AudioContext;
+    window.AudioContext = window.webkitAudioContext = class extends Native {
+      constructor(...args) { super(...args); Native.prototype.suspend.call(this); }
+      resume() {
+        if (!navigator.userActivation.hasBeenActive) {
+          return Promise.reject(new DOMException('no user activation yet', 'NotAllowedError'));
+        }
+        return Native.prototype.resume.call(this);
+      }
+    };
+    const rec = window.tavRecording = { contexts: [], left: [], frames: 0 };
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (target, ...rest) {
+      const result = connect.call(this, target, ...rest);
+      if (target instanceof AudioDestinationNode && !this.tavTap) {
+        const ctx = this.context;
+        const tap = ctx.createScriptProcessor(4096, 2, 2);
+        tap.tavTap = true;
+        tap.onaudioprocess = (e) => {
+          rec.left.push(Float32Array.from(e.inputBuffer.getChannelData(0)));
+          rec.frames += e.inputBuffer.length;
+        };
+        connect.call(this, tap);
+        connect.call(tap, ctx.destination);  // a processor runs only when connected; it adds silence
+        rec.contexts.push(ctx);
+      }
+      return result;
+    };
+  });
+  const page = await context.newPage();
+  await openGame(page, server.url);
+  await sleep(500);
+  const before = await page.evaluate(() => tavRecording.contexts.map((c) => c.state));
+  log(`  audio before any click: ${JSON.stringify(before)}`);
+  check(before.length === 1 && before[0] !== 'running', 'before the first click the sound waits');
+  await toMenu(page);
+  await page.waitForFunction(() => tavRecording.contexts[0].state === 'running', null, { timeout: 5000 });
+  check(true, 'the first click starts the audio device');
+  const rate = await page.evaluate(() => tavRecording.contexts[0].sampleRate);
+  await click(page, 448, 192);  // start a game
+  await sleep(600);
+  let mark = 0;
+  const markedClick = async (p, x, y) => {
+    mark = await p.evaluate(() => tavRecording.frames);
+    await click(p, x, y);
+  };
+  await placeOneTile(page, 'sound', markedClick);
+  await sleep(800);
+  const heard = await page.evaluate(({ from, count }) => {
+    const all = new Float32Array(tavRecording.frames);
+    let at = 0;
+    for (const chunk of tavRecording.left) { all.set(chunk, at); at += chunk.length; }
+    return Array.from(all.subarray(from, from + count));
+  }, { from: mark, count: Math.round(rate * 1.5) });
+  // The placement sound as the browser decodes the shipped file, at the same rate.
+  const bytes = Array.from(fs.readFileSync(path.join(__dirname, '../../Data/sfx/setz.ogg')));
+  const reference = await page.evaluate(async ({ bytes, rate }) => {
+    const ctx = new OfflineAudioContext(2, rate, rate);
+    const buffer = await ctx.decodeAudioData(new Uint8Array(bytes).buffer);
+    return Array.from(buffer.getChannelData(0));
+  }, { bytes, rate });
+  fs.writeFileSync(path.join(OUT, 'sound.json'), JSON.stringify({ rate, heard, reference }));
+  // The recording from the first sample heard, against the reference from the offset where
+  // it fits best: the browser's own Vorbis decoder and libvorbisfile (the game's) do not start
+  // the stream at the same sample, so the two copies are lined up first.
+  const start = heard.findIndex((v) => Math.abs(v) > 1e-4);
+  check(start >= 0, 'something is heard after the click');
+  const span = Math.min(4000, heard.length - start, reference.length - 2048);
+  let best = { corr: -1, offset: 0 };
+  for (let offset = 0; offset < 2048; offset++) {
+    let dot = 0, e1 = 0, e2 = 0;
+    for (let i = 0; i < span; i++) {
+      const h = heard[start + i], r = reference[offset + i];
+      dot += h * r; e1 += h * h; e2 += r * r;
+    }
+    const corr = dot / Math.sqrt(e1 * e2);
+    if (corr > best.corr) best = { corr, offset };
+  }
+  let dot = 0, energy = 0;
+  for (let i = 0; i < span; i++) {
+    dot += heard[start + i] * reference[best.offset + i];
+    energy += reference[best.offset + i] ** 2;
+  }
+  const gainDb = 20 * Math.log10(dot / energy);  // least-squares gain of the reference
+  const expectedDb = -(1 - Math.pow(2 / 3, 0.1)) * 100;  // volume two thirds, the start value
+  log(`  device ${rate} Hz; heard ${((start / rate) * 1000).toFixed(0)} ms after the click, from the sound's sample ${best.offset}; correlation ${best.corr.toFixed(5)}; gain ${gainDb.toFixed(3)} dB, the game's ${expectedDb.toFixed(3)} dB`);
+  check(best.corr > 0.999, 'the placement sound is what the page sends to its output');
+  check(Math.abs(gainDb - expectedDb) < 0.1, 'at the volume the game chose (within 0.1 dB)');
+  await context.close();
+});
+
+// ---- Running them --------------------------------------------------------------------------
+
+(async () => {
+  const only = process.env.TAV_WEB_TESTS ? new RegExp(process.env.TAV_WEB_TESTS) : null;
+  const server = await serve(SITE);
+  const browser = await chromium.launch({ executablePath: CHROMIUM, args: ARGS });
+  let failed = 0;
+  const results = [];
+  for (const t of tests) {
+    if (only && !only.test(t.name)) continue;
+    log(`\n-- ${t.name}`);
+    const start = Date.now();
+    let result;
+    try {
+      result = (await t.fn({ browser, server, site: SITE })) === 'skip' ? 'skipped' : 'pass';
+    } catch (e) {
+      failed++;
+      result = 'FAIL';
+      log(`  FAIL: ${e instanceof Failure ? e.message : e.stack}`);
+    }
+    results.push(`${result.padEnd(8)} ${((Date.now() - start) / 1000).toFixed(1).padStart(6)} s  ${t.name}`);
+  }
+  await browser.close();
+  await server.close();
+  log('\n' + results.join('\n'));
+  fs.writeFileSync(path.join(OUT, 'log.txt'), logLines.join('\n') + '\n');
+  process.exit(failed ? 1 : 0);
+})().catch((e) => { console.error(e); process.exit(1); });

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The browser tests of the built site (build-web/site/, scripts/web.sh): playwright-core from
+# the lock file (npm ci, no browser download; Debian's chromium), the Linux build's screens
+# taken under Xvfb when build/ has the program, then tests/web/run.js.
+#
+#   bash tests/web/run.sh            # after scripts/web.sh (and the GCC build, for the screens)
+# TAV_WEB_TESTS=<regex> runs the tests whose names match; the pictures go to build-web/tests/.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+here=$root/tests/web
+out=$root/build-web/tests
+[ -f "$root/build-web/site/tavrimo.wasm" ] || { echo "web tests: no build (bash scripts/web.sh)" >&2; exit 1; }
+command -v chromium >/dev/null || { echo "web tests: no chromium (bash scripts/setup.sh web)" >&2; exit 1; }
+
+if [ ! -d "$here/node_modules/playwright-core" ] ||
+    ! cmp -s "$here/package-lock.json" "$here/node_modules/.tav-lock.json"; then
+    (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    cp "$here/package-lock.json" "$here/node_modules/.tav-lock.json"
+fi
+
+rm -rf "$out"
+mkdir -p "$out"
+linux=()
+if [ -x "$root/build/tavrimo" ] && [ -x "$root/build/tests/tav_send_close" ] &&
+    command -v Xvfb >/dev/null; then
+    bash "$here/linux_screens.sh" "$root/build/tavrimo" "$root/Data" \
+        "$root/build/tests/tav_send_close" "$out/linux"
+    linux=("$out/linux")
+else
+    echo "web tests: no Linux build in build/, so no screens to compare with"
+fi
+node "$here/run.js" "$root/build-web/site" "$out" "${linux[@]}"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The web release as a host would serve it: the zip unpacked into a folder of a static server,
+# so the site is at a sub-path (/tavrimo-<version>-web/), and the game reaching its first
+# frame there in Chromium. Every file the page asks for must come from the zip.
+#
+#   zip_test.sh <dist/tavrimo-<version>-web.zip>
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+zip=$(realpath "$1")
+[ -f "$zip" ] || { echo "[zip_test] FAIL: no $zip"; exit 1; }
+command -v chromium >/dev/null || { echo "[zip_test] no chromium"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && unzip -q "$zip")
+folder=$(basename "$zip" .zip)
+[ -f "$work/$folder/index.html" ] || { echo "[zip_test] FAIL: no $folder/index.html in the zip"; exit 1; }
+for f in LICENSE.txt LICENSE-font.txt manifest.webmanifest sw.js tavrimo.js tavrimo.wasm tavrimo.data; do
+    [ -f "$work/$folder/$f" ] || { echo "[zip_test] FAIL: no $f in the zip"; exit 1; }
+done
+[ -d "$here/node_modules/playwright-core" ] ||
+    (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+node "$here/zip_check.js" "$work" "$folder/"
