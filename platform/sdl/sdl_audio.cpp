@@ -2,12 +2,19 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/machine_audio.h"
 
 namespace tav {
 
-void SdlAudio::Open() {
+void SdlAudio::Open(int periodFrames, int serverBufferMs) {
     if (device_ != 0) return;
+    // SDL asks the PulseAudio server for a buffer of one period only, which runs dry as
+    // soon as the audio thread waits a little; the client library takes a deeper one from
+    // its environment. Other audio systems ignore it.
+    if (serverBufferMs > 0)
+        SDL_setenv("PULSE_LATENCY_MSEC", std::to_string(serverBufferMs).c_str(), 0);
     if (!subsystemUp_) {
         QuietenSoundLibraries();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -17,7 +24,7 @@ void SdlAudio::Open() {
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 1024;  // about 21 ms
+    want.samples = static_cast<Uint16>(periodFrames);
     want.callback = &SdlAudio::Fill;
     want.userdata = this;
     SDL_AudioSpec have{};
