@@ -290,9 +290,18 @@ test('screens match the Linux build', async ({ browser, server }) => {
   if (!LINUX) { log('  skipped: no Linux screens'); return 'skip'; }
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
-  await openGame(page, server.url);
-  await park(page);
-  const title = await shot(page, 'web-title');
+  // The title stands still for its first two seconds, until the demonstration places its first
+  // piece; a screenshot that ends later than that (a busy machine) is taken again.
+  let title = null;
+  for (let attempt = 0; attempt < 4 && !title; attempt++) {
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
+    const file = await shot(page, 'web-title');
+    const age = await page.evaluate(() => performance.now() - window.tavFirstFrameMs);
+    if (age < 1900) title = file;
+    else log(`  the title shot came ${age.toFixed(0)} ms after the first frame; again`);
+  }
+  check(title !== null, 'a screenshot of the title within its still first two seconds');
   await toMenu(page);
   await park(page);
   await sleep(300);
