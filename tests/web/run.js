@@ -465,6 +465,24 @@ test('a missing .data file: the page says so', async ({ browser, site }) => {
   }
 });
 
+test('no WebAssembly, no WebGL: the page says which', async ({ server }) => {
+  const cases = [
+    { what: 'WebAssembly', args: [], init: () => { delete window.WebAssembly; } },
+    { what: 'WebGL', args: ['--disable-webgl', '--disable-3d-apis'], init: null },
+  ];
+  for (const { what, args, init } of cases) {
+    const browser = await chromium.launch({ executablePath: CHROMIUM, args: [...ARGS, ...args] });
+    const page = await browser.newPage();
+    if (init) await page.addInitScript(init);
+    await page.goto(server.url);
+    await page.waitForSelector('#message:not([hidden])', { timeout: 10000 });
+    const text = await page.textContent('#message');
+    log(`  without ${what}: ${text}`);
+    check(text.includes(what), `without ${what} the page names it`);
+    await browser.close();
+  }
+});
+
 test('offline: after one visit the game starts with no server', async ({ browser, site }) => {
   const own = await serve(site);
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
