@@ -591,8 +591,8 @@ test('sound: silent until the first click, then a placement heard at the chosen 
   }, { bytes, rate });
   fs.writeFileSync(path.join(OUT, 'sound.json'), JSON.stringify({ rate, heard, reference }));
   // The recording from the first sample heard, against the reference from the offset where
-  // it fits best: the browser's own Vorbis decoder and libvorbisfile (the game's) do not start
-  // the stream at the same sample, so the two copies are lined up first.
+  // it fits best: the recording has been seen to begin up to a few hundred samples into the
+  // sound (on a busy machine), so the two are lined up before the gain is measured.
   const start = heard.findIndex((v) => Math.abs(v) > 1e-4);
   check(start >= 0, 'something is heard after the click');
   const span = Math.min(4000, heard.length - start, reference.length - 2048);
