@@ -3,12 +3,13 @@
 # Markdown tables (also written to build-bench/bench-results.md):
 #   frame cost (offscreen, OpenGL and software renderers), game logic alone,
 #   start-up and peak memory (offscreen and in Xvfb), idle CPU in Xvfb on the
-#   Title, Play and HighScores screens, and the audio mixer.
+#   Title, Play and HighScores screens, the audio mixer, and sound latency and gaps through
+#   a real sound server, quiet and busy (bench/audio_latency.sh).
 # Nothing here passes or fails on a time; the figures are for reading.
 #
 #   bash bench/run.sh                  everything (about ten minutes on two cores)
 #   bash bench/run.sh --quick          fewer start-up runs, one 5 s idle sample each
-#   bash bench/run.sh --only SECTION   one of frames, logic, startup, idle, mixer
+#   bash bench/run.sh --only SECTION   one of frames, logic, startup, idle, mixer, audio
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-bench"
@@ -29,7 +30,7 @@ wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 "$root/scripts/setup.sh"
 cmake -S "$root" --preset bench >/dev/null  # build-bench/, Release
 cmake --build "$build" -j"$(nproc)" --target tavrimo tav_bench tav_bench_bare tav_bench_start_game \
-    >/dev/null
+    tav_bench_audio >/dev/null
 
 export SDL_AUDIODRIVER=dummy  # an audio thread as with a real device, on any machine
 bench="$build/tav_bench"
@@ -177,6 +178,11 @@ if wanted startup; then
 fi
 if wanted idle; then idle_section; fi
 if wanted mixer; then "$bench" mixer; fi
+if wanted audio; then
+    echo
+    echo "### Sound: from the frame that starts it to the sink (upper bound), and gaps in 20 s"
+    (unset SDL_AUDIODRIVER && bash "$root/bench/audio_latency.sh" "$build")
+fi
 exec 1>&3 3>&-
 wait "$tee_pid"
 echo

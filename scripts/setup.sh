@@ -12,8 +12,8 @@ packages=(
   libgtest-dev googletest
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
-  desktop-file-utils appstream man-db groff-base
-  sox libsox-fmt-all
+  desktop-file-utils appstream man-db groff-base libglib2.0-bin
+  sox libsox-fmt-all libpulse-dev
   pulseaudio pulseaudio-utils
   libcairo2-dev fonts-dejavu-core
   strace

@@ -89,11 +89,13 @@ TEST_F(FrameLoopTest, VolumeButtonFramesAndCycle) {
 TEST_F(FrameLoopTest, ExitButtonEndsTheFrameAtOnce) {
     screen = kMenu;
     EXPECT_FALSE(Frame(32, 32, 1));
+    EXPECT_EQ(fake.SoundsPlayed(), std::vector<SoundId>{sndHover}) << "no click sound";
     EXPECT_EQ(fake.shows, 0);
     EXPECT_EQ(fake.waits, 0);
     // Neither the volume button nor the menu were drawn.
     ASSERT_EQ(fake.draws.size(), 1u);
     EXPECT_EQ(fake.draws[0].image, imgExit);
+    EXPECT_EQ(fake.draws[0].frame, 1) << "its frame under the pointer";
 }
 
 TEST_F(FrameLoopTest, EscapeAndCloseRequestEndAfterTheFrameIsShown) {

@@ -1,4 +1,8 @@
 #include "shell/screens.h"
+
+#include <cmath>
+#include <utility>
+
 #include "rules/board.h"
 #include "rules/piece.h"
 #include "shell/frame_loop.h"
@@ -54,8 +58,11 @@ protected:
 TEST_F(ScreensTest, DemonstrationFillsRowAThenSwitchesToRowB) {
     fake.randomScript = {4, 9};  // fixed colour 4, then fixed face 9
     Frame(1000);
+    // The fixed colour 0-5 and face 0-15, then the face 0-15 of row A's first piece.
+    EXPECT_EQ(fake.randomCalls, (std::vector<std::pair<int, int>>{{0, 5}, {0, 15}, {0, 15}}));
     ASSERT_TRUE(currentPiece);
     EXPECT_EQ(currentPiece->colour, 4);
+    EXPECT_FALSE(currentPiece->isTarget);
     EXPECT_EQ(titleStepCount, 1);
     EXPECT_EQ(Occupied(titleRowA), 0);
 
@@ -63,14 +70,20 @@ TEST_F(ScreensTest, DemonstrationFillsRowAThenSwitchesToRowB) {
     EXPECT_EQ(Occupied(titleRowA), 0);
     Frame(3001);
     EXPECT_EQ(Occupied(titleRowA), 1);
-    EXPECT_TRUE(titleRowA.cells[0][0]);
+    ASSERT_TRUE(titleRowA.cells[0][0]);
     EXPECT_EQ(CountSound(sndPlace), 1);
     EXPECT_EQ(mouseX, 0) << "the sampled input is put back after the simulated click";
+    const PieceRef& first = titleRowA.cells[0][0];
+    EXPECT_NEAR(std::hypot(first->x - 448.0f, first->y - 64.0f), 16.0f, 1e-3f)
+        << "one step of its flight in the frame of the placement";
+    EXPECT_EQ(jokerGreen, 255) << "the joker colour cycles only in play";
 
     // Steps every 1500 ms; the eighth placement fills the row, which explodes at once.
     int t = 3001;
     for (int step = 2; step <= 8; ++step) {
-        Frame(t + 16);    // the next piece appears
+        Frame(t + 16);  // the next piece appears
+        Frame(t + 1500);
+        EXPECT_EQ(Occupied(titleRowA), step - 1) << "not yet at 1500 ms";
         Frame(t + 1501);  // and is placed
         t += 1501;
         if (step < 8) {
@@ -82,6 +95,10 @@ TEST_F(ScreensTest, DemonstrationFillsRowAThenSwitchesToRowB) {
     EXPECT_EQ(titleRowToggle, 0);
     fake.randomScript = {2, 11};
     Frame(t + 16);  // one frame later the rows switch, with a new colour and face
+    // Drawn before the fading row's random explosion colours.
+    ASSERT_GE(fake.randomCalls.size(), 2u);
+    EXPECT_EQ(fake.randomCalls[0], std::make_pair(0, 5));
+    EXPECT_EQ(fake.randomCalls[1], std::make_pair(0, 15));
     EXPECT_EQ(titleRowToggle, 1);
     EXPECT_EQ(titleStepCount, 0);
     EXPECT_EQ(titleFixedColour, 2);
@@ -89,6 +106,8 @@ TEST_F(ScreensTest, DemonstrationFillsRowAThenSwitchesToRowB) {
     Frame(t + 32);
     ASSERT_TRUE(currentPiece);
     EXPECT_EQ(currentPiece->face, 11);
+    ASSERT_FALSE(fake.randomCalls.empty());
+    EXPECT_EQ(fake.randomCalls[0], std::make_pair(0, 5)) << "row B's pieces take a random colour";
     Frame(t + 1502);
     EXPECT_TRUE(titleRowB.cells[0][0]);
 }
@@ -130,7 +149,7 @@ TEST_F(ScreensTest, MenuButtons) {
         screen = kMenu;
         score = 77;
         levelCounter = 9;
-        Frame(65432, 448, c.y, 1);
+        Frame(65999, 448, c.y, 1);
         EXPECT_EQ(screen, c.screenAfter) << c.y;
         if (c.screenAfter == kPlay) {
             EXPECT_EQ(score, 0);
@@ -140,6 +159,40 @@ TEST_F(ScreensTest, MenuButtons) {
             EXPECT_EQ(score, 77);
         }
         EXPECT_EQ(CountSound(sndClick), 1);
+    }
+}
+
+// The pointer rests on the button for a frame, then clicks: only the OK and
+// menu buttons sound a click; the trash has its own sound, the end-game,
+// letter and backspace buttons are silent.
+TEST_F(ScreensTest, WhichButtonsSoundAClick) {
+    struct Case {
+        const char* what;
+        int screenBefore, x, y;
+        const char* name;
+        std::vector<SoundId> sounds;
+        int screenAfter;
+    } cases[] = {
+        {"title OK", kTitle, 448, 720, "", {sndClick}, kMenu},
+        {"trash", kPlay, 448, 720, "", {sndTrash}, kPlay},
+        {"end game", kPlay, 96, 32, "", {}, kNameEntry},
+        {"letter tile", kNameEntry, 340, 345, "", {}, kNameEntry},
+        {"backspace", kNameEntry, 716, 453, "AB", {}, kNameEntry},
+        {"name entry OK", kNameEntry, 448, 720, "AB", {sndClick}, kHighScores},
+        {"high scores OK", kHighScores, 448, 720, "", {sndClick}, kMenu},
+    };
+    for (const auto& c : cases) {
+        ResetAllGlobals();
+        screen = c.screenBefore;
+        nameInput = c.name;
+        levelCounter = 1;
+        deadlineSec = 1200;
+        Frame(1000, c.x, c.y);
+        Frame(1016, c.x, c.y, 1);
+        EXPECT_EQ(fake.SoundsPlayed(), c.sounds) << c.what;
+        for (const auto& s : fake.sounds)
+            EXPECT_FLOAT_EQ(s.volume, 0.6666667f) << c.what << ": at the volume of level 1";
+        EXPECT_EQ(screen, c.screenAfter) << c.what;
     }
 }
 
@@ -167,6 +220,48 @@ TEST_F(PlayTest, FirstFrameLoadsLevelOneAndDropsItsOwnPiece) {
     ASSERT_TRUE(currentPiece);
     EXPECT_EQ(currentPiece->x, 448);
     EXPECT_EQ(currentPiece->y, 64);
+}
+
+// A new piece draws its colour from 0-5, then its face from 0-16; the top face
+// is the joker, which the trash then pays for instead of charging.
+TEST_F(PlayTest, NewPieceDrawsColourThenFaceAndTheTopFaceIsTheJoker) {
+    WriteLevel("001.txt", "0000001000000\n");
+    StartGame(0);
+    Frame(16);  // the level start drops the piece of this frame
+    struct Case {
+        int colour, face, trashPoints;
+    } cases[] = {
+        {5, kJokerFace, 100},  // the top of both ranges
+        {0, 0, -20},           // the bottom of both ranges
+        {2, 15, -20},          // the last plain face
+    };
+    const std::vector<std::pair<int, int>> ranges = {{0, 5}, {0, 16}};
+    int t = 16;
+    for (const auto& c : cases) {
+        fake.randomScript = {c.colour, c.face};
+        Frame(t += 16);
+        ASSERT_TRUE(currentPiece);
+        EXPECT_EQ(currentPiece->colour, c.colour) << c.face;
+        EXPECT_EQ(currentPiece->face, c.face) << c.face;
+        EXPECT_FALSE(currentPiece->isTarget);
+        EXPECT_EQ(fake.randomCalls, ranges) << "colour first, then face";
+        const int before = score;
+        Frame(t += 16, 0, 0, 0, 1);  // trash it; the next frame deals again
+        EXPECT_EQ(score - before, c.trashPoints) << c.face;
+    }
+}
+
+// Pieces move and the joker colour steps exactly once per Play frame.
+TEST_F(PlayTest, PiecesFlyAndTheJokerCyclesOnceAFrame) {
+    WriteLevel("001.txt", "1\n");  // one target, flying from (448, 64) to (64, 160)
+    StartGame(0);
+    for (int f = 1; f <= 3; ++f) {
+        Frame(16 * f);
+        ASSERT_EQ(pieceList.size(), f == 1 ? 1u : 2u);
+        const PieceRef& target = pieceList.front();
+        EXPECT_NEAR(std::hypot(target->x - 448.0f, target->y - 64.0f), 16.0f * f, 1e-3f) << f;
+        EXPECT_EQ(jokerGreen, 255 - 4 * f) << f;
+    }
 }
 
 TEST_F(PlayTest, MissingLevelsPayAGrowingBonusEveryFrame) {
@@ -216,14 +311,34 @@ TEST_F(PlayTest, RightClickTrashesBeforeALeftClickCanPlace) {
     EXPECT_FALSE(mainBoard.cells[7][0]);
 }
 
+TEST_F(PlayTest, TwoRightPressesInOneFrameTrashOnce) {
+    WriteLevel("001.txt", "0000001000000\n");
+    StartGame(0);
+    Frame(16);
+    Frame(32, 0, 0, 0, 2);
+    EXPECT_EQ(score, -20);
+    EXPECT_EQ(CountSound(sndTrash), 1);
+    EXPECT_FALSE(currentPiece);
+}
+
 TEST_F(PlayTest, ClockTextAndTheEndOfTime) {
     WriteLevel("001.txt", "0000001000000\n");
     StartGame(0);  // deadline 1200 s
     Frame(16);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"20:00", "0"}));
+    // Centred on (224, 64) and (672, 64) in black, with 8-pixel characters 16 high.
+    const auto texts = fake.DrawsOf(DrawRecord::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ((std::vector<float>{texts[0].x, texts[0].y, texts[1].x, texts[1].y}),
+              (std::vector<float>{204, 56, 668, 56}));
+    for (const auto& d : texts)
+        EXPECT_EQ((std::vector<int>{d.r, d.g, d.b}), (std::vector<int>{0, 0, 0}));
     Frame(1199000);
     EXPECT_EQ(Texts().at(0), "00:01");
     EXPECT_FALSE(fake.ImageDraws(imgButtons).empty()) << "end-game button while time remains";
+    Frame(1199999);
+    EXPECT_EQ(Texts().at(0), "00:01") << "whole seconds, cut off, not rounded";
+    EXPECT_EQ(screen, kPlay);
     Frame(1200000);
     EXPECT_EQ(Texts().at(0), "00:00");
     EXPECT_EQ(screen, kNameEntry);

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #endif
 
+#include <string>
+
 namespace tav {
 
 namespace {
@@ -29,8 +31,13 @@ void QuietenAlsa() {
 
 }  // namespace
 
-void SdlAudio::Open() {
+void SdlAudio::Open(int periodFrames, int serverBufferMs) {
     if (device_ != 0) return;
+    // SDL asks the PulseAudio server for a buffer of one period only, which runs dry as
+    // soon as the audio thread waits a little; the client library takes a deeper one from
+    // its environment. Other audio systems ignore it.
+    if (serverBufferMs > 0)
+        SDL_setenv("PULSE_LATENCY_MSEC", std::to_string(serverBufferMs).c_str(), 0);
     if (!subsystemUp_) {
         QuietenAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -40,7 +47,7 @@ void SdlAudio::Open() {
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 1024;  // about 21 ms
+    want.samples = static_cast<Uint16>(periodFrames);
     want.callback = &SdlAudio::Fill;
     want.userdata = this;
     SDL_AudioSpec have{};

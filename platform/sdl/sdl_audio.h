@@ -18,8 +18,17 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens the default output device; stays silent when there is none.
-    void Open();
+    // How the device is fed. The audio thread mixes one period at a time; the sound server
+    // (PulseAudio) is kept that far ahead of the speaker, so a busy machine may keep the audio
+    // thread waiting that long without a gap, and a sound started in a frame reaches the
+    // speaker within about a period plus that buffer (under 60 ms).
+    static constexpr int kPeriodFrames = 512;  // 10.7 ms at 48 kHz
+    static constexpr int kServerBufferMs = 40;
+
+    // Opens the default output device; stays silent when there is none. A player's own
+    // PULSE_LATENCY_MSEC is kept; the other values are for measuring (bench/), where a
+    // buffer of 0 leaves the server buffer to SDL (one period).
+    void Open(int periodFrames = kPeriodFrames, int serverBufferMs = kServerBufferMs);
     void Close();
     bool HasDevice() const { return device_ != 0; }
     int Rate() const { return rate_; }

@@ -37,6 +37,8 @@ tw_check "the program names no folder it was built in ($source_dir)" \
     [ -z "$(strings -a "$program" | grep -F -e "$source_dir" -e build-release)" ]
 tw_check "the md5sums match the files" \
     bash -c 'cd "$1" && md5sum --quiet -c "$2"' sh "$work/root" "$work/control/md5sums"
+entry=$work/root/usr/share/applications/org.tavrimo.Tavrimo.desktop
+tw_check "the desktop entry starts tavrimo from the PATH" grep -qx 'Exec=tavrimo' "$entry"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 tw_check "Depends names the SDL2 library with a version" \

@@ -15,7 +15,9 @@ build=$(dirname "$(realpath "$1")")
 [ -f "$build/cmake_install.cmake" ] || { tw_log "no cmake_install.cmake in $build"; exit 1; }
 command -v cmake >/dev/null || { tw_log "skipped: cmake is not installed"; exit $TW_SKIP; }
 
-prefix="$TW_DIR/prefix"
+# A prefix with a space and a dollar sign, as a home folder may have: the desktop entry must
+# quote the program's path.
+prefix="$TW_DIR/my \$games"
 shared="$prefix/share/games/tavrimo/Data"
 IMMUTABLE=""
 trap 'if [ -n "$IMMUTABLE" ]; then chattr -i "$IMMUTABLE" 2>/dev/null; fi; tw_cleanup' EXIT
@@ -80,6 +82,41 @@ tw_start
 tw_key Escape
 tw_expect_exit "installed, second run"
 tw_check "installed, second run: the same table" cmp -s "$TW_DIR/first.score" "$player/H.score"
+
+# --- The desktop entry, launched as the desktop launches it -----------------------------
+# Outside /usr, <prefix>/games is on no PATH: the entry names the program itself.
+entry="$prefix/share/applications/org.tavrimo.Tavrimo.desktop"
+tw_check "the desktop entry is valid" desktop-file-validate "$entry"
+# In a quoted argument a dollar sign is written \$, and the backslash then once more.
+exec_line="Exec=\"$(printf '%s' "$prefix/games/tavrimo" | sed 's/\$/\\\\$/g')\""
+tw_check "the desktop entry starts the program by its quoted absolute path" \
+    grep -qxF "$exec_line" "$entry"
+if command -v gio >/dev/null; then
+    # gio reads the Exec line as every desktop does; its PATH lacks the prefix.
+    (cd / && exec env PATH=/usr/bin:/bin timeout 20 gio launch "$entry") \
+        >"$TW_DIR/gio.log" 2>&1
+    launched=""
+    for _ in $(seq 100); do
+        launched=$(xdotool search --name '^Tavrimo$' 2>/dev/null | head -n1)
+        [ -n "$launched" ] && break
+        sleep 0.1
+    done
+    tw_check "the desktop entry's Exec line starts the game" [ -n "$launched" ]
+    if [ -n "$launched" ]; then
+        pid=$(xdotool getwindowpid "$launched")
+        tw_check "the game it starts is the installed program" \
+            [ "$(readlink "/proc/$pid/exe")" = "$prefix/games/tavrimo" ]
+        timeout 10 "$TW_SEND_CLOSE" "$launched"
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        tw_check "the game started from the entry ends when closed" \
+            bash -c '! kill -0 "$1" 2>/dev/null' _ "$pid"
+        kill -9 "$pid" 2>/dev/null
+    else
+        sed 's/^/    gio: /' "$TW_DIR/gio.log"
+    fi
+else
+    tw_log "skipped: launching the desktop entry (no gio)"
+fi
 
 # --- XDG_DATA_HOME set; the program started through a link from elsewhere ---------
 mkdir -p "$TW_DIR/bin"

@@ -9,7 +9,8 @@
 # sound, sample for sample the shipped one at -3.97 dB. A click on the volume
 # button plays the hover and click sounds still at -3.97 dB and steps to level
 # 2 (one third, -10.40 dB), where the next placements are heard; another click
-# (at -10.40 dB) steps to level 3, and then nothing is heard at all.
+# (at -10.40 dB) steps to level 3, and then nothing is heard at all. All of it
+# with both cores kept busy by other programs: no sound may have a gap.
 #
 #   sound_server_test.sh <program> <Data dir> <send_close program>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -42,9 +43,9 @@ LEVEL2_DB=-10.40  # volume level 2: (1 - (1/3)^0.1) * 100 dB
 GAIN_TOLERANCE_DB=0.05
 MAX_RESIDUAL_DB=-40   # a dropout or another sound shows as -35 dB or more
 # Placements are 1500 ms apart in game time, plus up to one 16 ms frame. A
-# sound is heard from the next audio buffer the game fills after it starts,
-# and with a 150 ms stream (below) the server asks for buffers a few at a
-# time: one spacing heard was seen up to 80 ms longer or shorter.
+# sound is heard from the next period the game's audio thread mixes after it
+# starts, and the server takes periods a few at a time to keep its buffer full;
+# on a busy machine one spacing may be heard some tens of ms longer or shorter.
 # Over five or more spacings that share averages out.
 MIN_SPACING=1.430
 MAX_SPACING=1.590
@@ -56,85 +57,36 @@ SILENCE_PEAK=1  # in 16-bit units: the mix of no sound is exact zeros
 # peaks in the thousands.
 MAX_UNEXPLAINED=300
 
-# --- The sound server: private folders, no autospawn, no D-Bus -----------------
-# Each run's server lives in a folder of its own under one parent, with the
-# process id of the script that owns it. A folder whose owner is gone is what a
-# cut-short run left: its server is stopped (by the pid in the folder, when that
-# process is a pulseaudio of that folder) and the folder removed.
-SND_PARENT="${TMPDIR:-/tmp}/tavrimo-sound-server"
-mkdir -p "$SND_PARENT"
-for stale in "$SND_PARENT"/run.*; do
-    [ -d "$stale" ] || continue
-    owner=$(cat "$stale/owner" 2>/dev/null || true)
-    if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then continue; fi
-    server=$(head -n1 "$stale/runtime/pid" 2>/dev/null || true)
-    if [ -n "$server" ] && tr '\0' ' ' <"/proc/$server/cmdline" 2>/dev/null |
-        grep -q "pulseaudio.*$stale/runtime/native"; then
-        tw_log "stopping the sound server $server left by a cut-short run"
-        kill "$server" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$server" 2>/dev/null
-    fi
-    rm -rf "$stale"
-done
-
-SND_DIR=$(mktemp -d "$SND_PARENT/run.XXXXXX")
-echo $$ >"$SND_DIR/owner"
-mkdir -p "$SND_DIR/runtime" "$SND_DIR/home/.config"
-chmod 700 "$SND_DIR/runtime"
-SND_PID=""
+# --- The sound server (sound_server.sh), on a busy machine ---------------------------
+# Two processes keep both cores busy at the game's own priority for the whole recording,
+# as a player's other programs may; the game's stream must not run dry all the same. The
+# server and the recorder run at a desktop sound server's priority (sound_server.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/sound_server.sh"
 REC_PID=""
-
-snd_cleanup() {
+HOGS=()
+stop_hogs() {
+    [ ${#HOGS[@]} -gt 0 ] || return 0
+    kill "${HOGS[@]}" 2>/dev/null
+    wait "${HOGS[@]}" 2>/dev/null
+    HOGS=()
+}
+rec_cleanup() {
     if [ -n "$REC_PID" ]; then
         kill "$REC_PID" 2>/dev/null
         wait "$REC_PID" 2>/dev/null
     fi
-    if [ -n "$SND_PID" ]; then
-        kill "$SND_PID" 2>/dev/null
-        local i
-        for i in $(seq 50); do kill -0 "$SND_PID" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$SND_PID" 2>/dev/null
-        wait "$SND_PID" 2>/dev/null
-    fi
-    rm -rf "$SND_DIR"
+    REC_PID=""
 }
-trap 'snd_cleanup; tw_cleanup' EXIT
+trap 'rec_cleanup; stop_hogs; snd_cleanup; tw_cleanup' EXIT
 trap 'exit 1' INT TERM HUP
 
-# Server, game and parec all see only the private folders.
-export HOME="$SND_DIR/home" XDG_CONFIG_HOME="$SND_DIR/home/.config"
-export XDG_RUNTIME_DIR="$SND_DIR/runtime" PULSE_RUNTIME_PATH="$SND_DIR/runtime"
-export PULSE_STATE_PATH="$SND_DIR/home/state"
-export PULSE_SERVER="unix:$SND_DIR/runtime/native"
-printf 'autospawn = no\n' >"$SND_DIR/client.conf"
-export PULSE_CLIENTCONFIG="$SND_DIR/client.conf"
-export DBUS_SESSION_BUS_ADDRESS="disabled:"
-export SDL_AUDIODRIVER=pulseaudio
-# The game asks for a 21 ms buffer; on a busy machine that runs dry now and
-# then and the server plays a gap in the middle of a sound. A deeper buffer
-# changes when a sound is heard, not what is heard.
-export PULSE_LATENCY_MSEC=150
-
-# On a busy machine the server and the game's audio thread come first (as
-# root; otherwise nice says so and runs them as they are).
-# As root, pulseaudio warns that it is meant for --system but runs as asked.
-nice -n -10 env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no \
-    --high-priority=no --use-pid-file=yes --log-target=stderr \
-    -L "module-null-sink sink_name=tavsink rate=$RATE channels=$CHANNELS format=s16le" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$SND_DIR/runtime/native" \
-    2>"$TW_DIR/pulseaudio.log" &
-SND_PID=$!
-for _ in $(seq 50); do
-    timeout 5 pactl info >/dev/null 2>&1 && break
-    kill -0 "$SND_PID" 2>/dev/null || break
-    sleep 0.1
-done
-if ! timeout 5 pactl info >/dev/null 2>&1; then
+if ! snd_start $RATE $CHANNELS "$TW_DIR/pulseaudio.log"; then
     tw_fail "the sound server did not start"
-    sed 's/^/    pulseaudio: /' "$TW_DIR/pulseaudio.log"
     tw_finish
 fi
+export SDL_AUDIODRIVER=pulseaudio
+# The game's own choice of buffer is what is tested.
+unset PULSE_LATENCY_MSEC
 tw_log "sound server $SND_PID at $PULSE_SERVER"
 
 # --- The shipped sounds, decoded and resampled to the sink's rate -------------
@@ -193,49 +145,39 @@ click_after_placement() {
     clicked_at=$(recorded)
 }
 
-# attempt <n>: a game from the default options, recorded and analysed into
-# sounds.txt. Fails (status 1) when the recording shows that the game's stream
-# ran dry: a run of exact zeros inside a sound, which the game's mixer never
-# writes there; the server fills in zeros when a buffer comes too late, as it
-# does on a machine far busier than it has cores.
-attempt() {
-    recording="$TW_DIR/monitor-$1.raw"
-    rm -f "$TW_GAME/Data/OPT"
-    timeout 90 parec -d tavsink.monitor --raw --format=s16le --rate=$RATE \
-        --channels=$CHANNELS --latency-msec=20 >"$recording" 2>"$TW_DIR/parec.log" &
-    REC_PID=$!
-    sleep 0.5
-    tw_start
-    renice -n -10 -p $(ls "/proc/$TW_GAME_PID/task") >/dev/null 2>&1
-    click_after_placement "level 1" 0 5                               # level 1 -> 2
-    click_after_placement "level 2" "$(calc "$clicked_at + 0.4")" 2 # level 2 -> 3
-    sleep 5.5
-    tw_key Escape
-    tw_expect_exit "Escape"
-    kill "$REC_PID" 2>/dev/null
-    wait "$REC_PID" 2>/dev/null
-    REC_PID=""
-
-    duration=$(calc "$(stat -c %s "$recording") / (2 * $CHANNELS * $RATE)")
-    tw_log "attempt $1: recorded $(printf '%.1f' "$duration") s"
-    "$match" "$recording" $RATE $CHANNELS "${refs[@]}" >"$TW_DIR/sounds.txt" ||
-        { tw_fail "tav_sound_match failed"; tw_finish; }
-    sed 's/^/    /' "$TW_DIR/sounds.txt"
-    local dry
-    dry=$(awk '$1 == "sound" && $8 >= 1 { print $2 " at " $3 " s: " $8 " ms" }' \
-        "$TW_DIR/sounds.txt")
-    if [ -n "$dry" ]; then
-        tw_log "attempt $1: the game's stream ran dry, silence inside a sound:" $dry
-        return 1
-    fi
-}
-
-for n in 1 2 3; do
-    attempt $n && break
-    if [ $n -eq 3 ]; then
-        tw_fail "the stream ran dry in each of three attempts; the checks below use the last"
-    fi
+# One game from the default options, recorded for at least 20 s with both cores busy, and
+# analysed into sounds.txt.
+recording="$TW_DIR/monitor.raw"
+rm -f "$TW_GAME/Data/OPT"
+for _ in 1 2; do
+    sha256sum /dev/zero >/dev/null &
+    HOGS+=($!)
 done
+nice -n -11 timeout 120 parec -d tavsink.monitor --raw --format=s16le --rate=$RATE \
+    --channels=$CHANNELS --latency-msec=20 >"$recording" 2>"$TW_DIR/parec.log" &
+REC_PID=$!
+sleep 0.5
+tw_start
+click_after_placement "level 1" 0 5                               # level 1 -> 2
+click_after_placement "level 2" "$(calc "$clicked_at + 0.4")" 6 # level 2 -> 3
+# Level 3 until the recording is 21 s long, and at least 5 s of it.
+sleep 5
+while holds "$(recorded) < 21"; do sleep 0.2; done
+tw_key Escape
+tw_expect_exit "Escape"
+rec_cleanup
+stop_hogs
+
+duration=$(calc "$(stat -c %s "$recording") / (2 * $CHANNELS * $RATE)")
+tw_log "recorded $(printf '%.1f' "$duration") s"
+tw_check "at least 20 s recorded" holds "$duration >= 20"
+"$match" "$recording" $RATE $CHANNELS "${refs[@]}" >"$TW_DIR/sounds.txt" ||
+    { tw_fail "tav_sound_match failed"; tw_finish; }
+sed 's/^/    /' "$TW_DIR/sounds.txt"
+# A run of exact zeros inside a sound, which the game's mixer never writes there: the
+# server fills in zeros when the game's stream runs dry.
+dry=$(awk '$1 == "sound" && $8 >= 1 { print $2 " at " $3 " s: " $8 " ms" }' "$TW_DIR/sounds.txt")
+tw_check "no gap inside any sound${dry:+ (}${dry}${dry:+)}" [ -z "$dry" ]
 
 # --- What was heard ---------------------------------------------------------
 # Fields of "sound NAME TIME GAIN_DB RESIDUAL_DB CORRELATION GAP_MS".

@@ -1,0 +1,83 @@
+# A private PulseAudio server with a null sink "tavsink", for hearing the game: private
+# folders, no autospawn, no D-Bus. Sourced by sound_server_test.sh and bench/audio_latency.sh.
+#
+#   source sound_server.sh; snd_start <rate> <channels> <log file>   (exports PULSE_SERVER etc.)
+#   ... ; snd_cleanup                                                 (also call it from a trap)
+#
+# Each run's server lives in a folder of its own under one parent, with the process id of
+# the script that owns it. A folder whose owner is gone is what a cut-short run left: its
+# server is stopped (by the pid in the folder, when that process is a pulseaudio of that
+# folder) and the folder removed.
+
+SND_PARENT="${TMPDIR:-/tmp}/tavrimo-sound-server"
+SND_DIR=""
+SND_PID=""
+
+snd_remove_stale() {
+    local stale owner server
+    mkdir -p "$SND_PARENT"
+    for stale in "$SND_PARENT"/run.*; do
+        [ -d "$stale" ] || continue
+        owner=$(cat "$stale/owner" 2>/dev/null || true)
+        if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then continue; fi
+        server=$(head -n1 "$stale/runtime/pid" 2>/dev/null || true)
+        if [ -n "$server" ] && tr '\0' ' ' <"/proc/$server/cmdline" 2>/dev/null |
+            grep -q "pulseaudio.*$stale/runtime/native"; then
+            echo "stopping the sound server $server left by a cut-short run" >&2
+            kill "$server" 2>/dev/null
+            for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+            kill -9 "$server" 2>/dev/null
+        fi
+        rm -rf "$stale"
+    done
+}
+
+snd_cleanup() {
+    if [ -n "$SND_PID" ]; then
+        kill "$SND_PID" 2>/dev/null
+        local i
+        for i in $(seq 50); do kill -0 "$SND_PID" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$SND_PID" 2>/dev/null
+        wait "$SND_PID" 2>/dev/null
+        SND_PID=""
+    fi
+    [ -n "$SND_DIR" ] && rm -rf "$SND_DIR"
+    SND_DIR=""
+}
+
+# snd_start <rate> <channels> <log>: the server, up and answering; status 1 (its log
+# printed) when it does not start. The server runs 11 steps above the caller's priority, as
+# a desktop's sound server does (Debian's daemon.conf: high-priority, nice-level -11); without
+# the right to raise it, nice says so and it runs as it is.
+snd_start() {
+    local rate=$1 channels=$2 log=$3
+    snd_remove_stale
+    SND_DIR=$(mktemp -d "$SND_PARENT/run.XXXXXX")
+    echo $$ >"$SND_DIR/owner"
+    mkdir -p "$SND_DIR/runtime" "$SND_DIR/home/.config"
+    chmod 700 "$SND_DIR/runtime"
+    # Server, game and recorder all see only the private folders.
+    export HOME="$SND_DIR/home" XDG_CONFIG_HOME="$SND_DIR/home/.config"
+    export XDG_RUNTIME_DIR="$SND_DIR/runtime" PULSE_RUNTIME_PATH="$SND_DIR/runtime"
+    export PULSE_STATE_PATH="$SND_DIR/home/state"
+    export PULSE_SERVER="unix:$SND_DIR/runtime/native"
+    printf 'autospawn = no\n' >"$SND_DIR/client.conf"
+    export PULSE_CLIENTCONFIG="$SND_DIR/client.conf"
+    export DBUS_SESSION_BUS_ADDRESS="disabled:"
+    # As root, pulseaudio warns that it is meant for --system but runs as asked.
+    nice -n -11 env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no \
+        --high-priority=no --use-pid-file=yes --log-target=stderr \
+        -L "module-null-sink sink_name=tavsink rate=$rate channels=$channels format=s16le" \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$SND_DIR/runtime/native" \
+        2>"$log" &
+    SND_PID=$!
+    for _ in $(seq 50); do
+        timeout 5 pactl info >/dev/null 2>&1 && break
+        kill -0 "$SND_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! timeout 5 pactl info >/dev/null 2>&1; then
+        sed 's/^/    pulseaudio: /' "$log" >&2
+        return 1
+    fi
+}
