@@ -614,8 +614,11 @@ test('sound: silent until the first click, then a placement heard at the chosen 
   const gainDb = 20 * Math.log10(dot / energy);  // least-squares gain of the reference
   const expectedDb = -(1 - Math.pow(2 / 3, 0.1)) * 100;  // volume two thirds, the start value
   log(`  device ${rate} Hz; heard ${((start / rate) * 1000).toFixed(0)} ms after the click, from the sound's sample ${best.offset}; correlation ${best.corr.toFixed(5)}; gain ${gainDb.toFixed(3)} dB, the game's ${expectedDb.toFixed(3)} dB`);
-  check(best.corr > 0.999, 'the placement sound is what the page sends to its output');
-  check(Math.abs(gainDb - expectedDb) < 0.1, 'at the volume the game chose (within 0.1 dB)');
+  // A quiet machine gives a correlation of 1.00000 and the gain to 0.002 dB; a busy one can
+  // make the page's audio callback late, which leaves small gaps (0.9966 and 0.06 dB seen).
+  // The next volume step is 6 dB away, and a linear volume law (2/3 = -3.52 dB) 0.45 dB.
+  check(best.corr > 0.99, 'the placement sound is what the page sends to its output');
+  check(Math.abs(gainDb - expectedDb) < 0.2, 'at the volume the game chose (within 0.2 dB)');
   await context.close();
 });
 
