@@ -27,6 +27,9 @@ target_link_options(tavrimo PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/Level@/share/games/tavrimo/Data/Level"
   "SHELL:--preload-file ${TAV_WEB_FONT}@/share/fonts/LiberationSans-Regular.ttf")
 file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/*)
+add_custom_command(TARGET tavrimo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DSITE=${TAV_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
+  COMMENT "Naming the data package after its digest")
 set_property(TARGET tavrimo APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js
   ${web_dir}/library_funcs.json ${TAV_WEB_DATA})
 

@@ -46,7 +46,7 @@ stage "format" bash "$root/scripts/check_format.sh"
 # are built once per machine into the dependency cache, beside the stages that follow.
 stage "web set-up (Debian packages)" "$root/scripts/setup.sh" web
 if stage_ok "web set-up (Debian packages)"; then
-    stage_bg "web libraries (Emscripten, cached per machine)" nice -n 10 bash "$root/scripts/deps/web.sh"
+    stage_bg "web libraries (Emscripten, cached)" nice -n 10 bash "$root/scripts/deps/web.sh"
 fi
 
 # GCC: the game and every test, window tests included (build/).
@@ -87,9 +87,9 @@ stage "fuzzing, 10 s a target" bash "$root/fuzz/run.sh" 10
 # ---- Web (2 of 2): the site (build-web/site/) and the browser tests against it, which compare
 # its screens with the GCC build's.
 if stage_ok "web set-up (Debian packages)"; then
-    stage_wait "web libraries (Emscripten, cached per machine)"
+    stage_wait "web libraries (Emscripten, cached)"
 fi
-if stage_ok "web libraries (Emscripten, cached per machine)"; then
+if stage_ok "web libraries (Emscripten, cached)"; then
     stage "web build" bash "$root/scripts/web.sh"
 else
     stage_skip "web build" "no libraries for the browser"

@@ -290,9 +290,18 @@ test('screens match the Linux build', async ({ browser, server }) => {
   if (!LINUX) { log('  skipped: no Linux screens'); return 'skip'; }
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
-  await openGame(page, server.url);
-  await park(page);
-  const title = await shot(page, 'web-title');
+  // The title stands still for its first two seconds, until the demonstration places its first
+  // piece; a screenshot that ends later than that (a busy machine) is taken again.
+  let title = null;
+  for (let attempt = 0; attempt < 4 && !title; attempt++) {
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
+    const file = await shot(page, 'web-title');
+    const age = await page.evaluate(() => performance.now() - window.tavFirstFrameMs);
+    if (age < 1900) title = file;
+    else log(`  the title shot came ${age.toFixed(0)} ms after the first frame; again`);
+  }
+  check(title !== null, 'a screenshot of the title within its still first two seconds');
   await toMenu(page);
   await park(page);
   await sleep(300);
@@ -456,6 +465,24 @@ test('a missing .data file: the page says so', async ({ browser, site }) => {
   }
 });
 
+test('no WebAssembly, no WebGL: the page says which', async ({ server }) => {
+  const cases = [
+    { what: 'WebAssembly', args: [], init: () => { delete window.WebAssembly; } },
+    { what: 'WebGL', args: ['--disable-webgl', '--disable-3d-apis'], init: null },
+  ];
+  for (const { what, args, init } of cases) {
+    const browser = await chromium.launch({ executablePath: CHROMIUM, args: [...ARGS, ...args] });
+    const page = await browser.newPage();
+    if (init) await page.addInitScript(init);
+    await page.goto(server.url);
+    await page.waitForSelector('#message:not([hidden])', { timeout: 10000 });
+    const text = await page.textContent('#message');
+    log(`  without ${what}: ${text}`);
+    check(text.includes(what), `without ${what} the page names it`);
+    await browser.close();
+  }
+});
+
 test('offline: after one visit the game starts with no server', async ({ browser, site }) => {
   const own = await serve(site);
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
@@ -564,8 +591,8 @@ test('sound: silent until the first click, then a placement heard at the chosen 
   }, { bytes, rate });
   fs.writeFileSync(path.join(OUT, 'sound.json'), JSON.stringify({ rate, heard, reference }));
   // The recording from the first sample heard, against the reference from the offset where
-  // it fits best: the browser's own Vorbis decoder and libvorbisfile (the game's) do not start
-  // the stream at the same sample, so the two copies are lined up first.
+  // it fits best: the recording has been seen to begin up to a few hundred samples into the
+  // sound (on a busy machine), so the two are lined up before the gain is measured.
   const start = heard.findIndex((v) => Math.abs(v) > 1e-4);
   check(start >= 0, 'something is heard after the click');
   const span = Math.min(4000, heard.length - start, reference.length - 2048);
@@ -587,8 +614,11 @@ test('sound: silent until the first click, then a placement heard at the chosen 
   const gainDb = 20 * Math.log10(dot / energy);  // least-squares gain of the reference
   const expectedDb = -(1 - Math.pow(2 / 3, 0.1)) * 100;  // volume two thirds, the start value
   log(`  device ${rate} Hz; heard ${((start / rate) * 1000).toFixed(0)} ms after the click, from the sound's sample ${best.offset}; correlation ${best.corr.toFixed(5)}; gain ${gainDb.toFixed(3)} dB, the game's ${expectedDb.toFixed(3)} dB`);
-  check(best.corr > 0.999, 'the placement sound is what the page sends to its output');
-  check(Math.abs(gainDb - expectedDb) < 0.1, 'at the volume the game chose (within 0.1 dB)');
+  // A quiet machine gives a correlation of 1.00000 and the gain to 0.002 dB; a busy one can
+  // make the page's audio callback late, which leaves small gaps (0.9966 and 0.06 dB seen).
+  // The next volume step is 6 dB away, and a linear volume law (2/3 = -3.52 dB) 0.45 dB.
+  check(best.corr > 0.99, 'the placement sound is what the page sends to its output');
+  check(Math.abs(gainDb - expectedDb) < 0.2, 'at the volume the game chose (within 0.2 dB)');
   await context.close();
 });
 
