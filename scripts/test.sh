@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds Tavrimo and runs every test: the layout check, the behaviour suite and
-# the real-window tests under Xvfb (GCC), the same suite again under the address
-# and undefined-behaviour sanitizers, the game and its tests built with Clang,
-# clang-tidy, a short run of every fuzz target, the web build with its browser tests, and the
-# release packages (the web site's zip among them). Every
-# build treats warnings as errors; each configuration is a preset in
-# CMakePresets.json. Each stage prints a heading; a table of stages, their wall
-# time and result ends the run.
+# Builds Tavrimo and runs every test: the layout check, the behaviour suite and the
+# real-window tests under Xvfb (GCC), the same suite again under the address and
+# undefined-behaviour sanitizers, the game and its tests built with Clang, clang-tidy, a short
+# run of every fuzz target, the Windows program and the web site with the libraries they are
+# built with, the release packages of all three targets with their checks, and the Windows
+# program's tests under Wine and the site's in Chromium. Every build treats warnings as
+# errors; each configuration is a preset in CMakePresets.json. Each stage prints a heading;
+# a table of stages, their wall time and result ends the run.
 #
 #   bash scripts/test.sh            everything (what CI runs)
 #   bash scripts/test.sh --quick    the GCC build and the behaviour suite only
@@ -25,7 +25,11 @@ build_preset() {  # build_preset <preset> <build folder>
     cmake -S "$root" --preset "$1" >/dev/null && cmake --build "$root/$2" -j"$jobs"
 }
 
-stage "set-up (Debian packages)" "$root/scripts/setup.sh"
+# One set-up for every target: the Linux tools, MinGW-w64 and Wine, Emscripten and Chromium
+# (the quick run needs the Linux tools only).
+extras=(windows web)
+[ $quick -eq 1 ] && extras=()
+stage "set-up (Debian packages)" "$root/scripts/setup.sh" "${extras[@]}"
 stage_ok "set-up (Debian packages)" || { stage_report; exit 1; }
 
 if [ $quick -eq 1 ]; then
@@ -42,14 +46,8 @@ fi
 # Source layout (.clang-format).
 stage "format" bash "$root/scripts/check_format.sh"
 
-# ---- Web (1 of 2): Emscripten, Chromium and zip from Debian; the libraries for the browser
-# are built once per machine into the dependency cache, beside the stages that follow.
-stage "web set-up (Debian packages)" "$root/scripts/setup.sh" web
-if stage_ok "web set-up (Debian packages)"; then
-    stage_bg "web libraries (Emscripten, cached)" nice -n 10 bash "$root/scripts/deps/web.sh"
-fi
-
-# GCC: the game and every test, window tests included (build/).
+# GCC: the game and every test, window tests included (build/). Nothing runs beside these:
+# the window tests watch timing and sound, and the sound test loads the machine itself.
 stage "GCC build" build_preset default build
 if stage_ok "GCC build"; then
     stage "GCC tests (behaviour, SDL, real window)" \
@@ -57,6 +55,13 @@ if stage_ok "GCC build"; then
 else
     stage_skip "GCC tests (behaviour, SDL, real window)" "no GCC build"
 fi
+
+# The Windows and web libraries, built from Debian's sources once per machine into the
+# dependency cache, at the lowest priority beside the stages up to the fuzzing: they take the
+# time those leave idle and give it back at once.
+stage_bg "Windows libraries (MinGW-w64, cached per machine)" \
+    nice -n 19 bash "$root/scripts/deps/windows.sh"
+stage_bg "web libraries (Emscripten, cached per machine)" nice -n 19 bash "$root/scripts/deps/web.sh"
 
 # GCC with the sanitizers: the behaviour suite and the soak (build-asan/).
 stage "sanitizer build" build_preset asan build-asan
@@ -84,49 +89,47 @@ fi
 # A short run of every fuzz target (clang, libFuzzer), about ten seconds each.
 stage "fuzzing, 10 s a target" bash "$root/fuzz/run.sh" 10
 
-# ---- Web (2 of 2): the site (build-web/site/) and the browser tests against it, which compare
-# its screens with the GCC build's.
-if stage_ok "web set-up (Debian packages)"; then
-    stage_wait "web libraries (Emscripten, cached)"
+stage_wait "Windows libraries (MinGW-w64, cached per machine)"
+stage_wait "web libraries (Emscripten, cached per machine)"
+
+# Windows: tavrimo.exe (build-windows/). Web: the site (build-web/site/).
+if stage_ok "Windows libraries (MinGW-w64, cached per machine)"; then
+    stage "Windows build" bash "$root/scripts/build_windows.sh"
+else
+    stage_skip "Windows build" "no Windows libraries"
 fi
-if stage_ok "web libraries (Emscripten, cached)"; then
+if stage_ok "web libraries (Emscripten, cached per machine)"; then
     stage "web build" bash "$root/scripts/web.sh"
 else
     stage_skip "web build" "no libraries for the browser"
 fi
-if stage_ok "web build"; then
-    stage "web browser tests (Chromium)" bash "$root/tests/web/run.sh"
-else
-    stage_skip "web browser tests (Chromium)" "no web build"
-fi
 
-# The release packages: built, checked, installed and removed, rebuilt for reproducibility.
-stage "release packages" bash "$root/scripts/package.sh"
+# The release packages of every target: built, checked, installed and removed, rebuilt for
+# reproducibility.
+if stage_ok "Windows build" && stage_ok "web build"; then
+    stage "release packages" bash "$root/scripts/package.sh"
+else
+    stage_skip "release packages" "no Windows or no web build"
+fi
 if stage_ok "release packages"; then
     stage "package checks" bash "$root/tests/package/run.sh"
 else
     stage_skip "package checks" "no packages"
 fi
 
-# ---- Windows: the libraries built from Debian's sources with MinGW-w64 (once per machine,
-# cached), tavrimo.exe, and the real-window tests run on it under Wine (tests/windows/).
-stage "Windows set-up (Debian packages)" "$root/scripts/setup.sh" windows
-if stage_ok "Windows set-up (Debian packages)"; then
-    stage "Windows dependencies" bash "$root/scripts/deps/windows.sh"
-else
-    stage_skip "Windows dependencies" "no Windows set-up"
-fi
-if stage_ok "Windows dependencies"; then
-    stage "Windows build" bash "$root/scripts/build_windows.sh"
-else
-    stage_skip "Windows build" "no Windows dependencies"
-fi
-if stage_ok "Windows build" && stage_ok "GCC build"; then
+# The real-window tests run on tavrimo.exe under Wine (tests/windows/), its zip and installer
+# among them, and the browser tests against the site; both compare screens with the GCC build's.
+if stage_ok "release packages" && stage_ok "GCC build"; then
     stage "Windows tests under Wine" bash "$root/tests/windows/run.sh" \
         "$root/build-windows/tavrimo.exe" "$root/build/tavrimo" "$root/Data" \
         "$root/build/tests/tav_send_close" "$root/dist"
 else
-    stage_skip "Windows tests under Wine" "no Windows or no GCC build"
+    stage_skip "Windows tests under Wine" "no Windows packages or no GCC build"
+fi
+if stage_ok "web build" && stage_ok "GCC build"; then
+    stage "web browser tests (Chromium)" bash "$root/tests/web/run.sh"
+else
+    stage_skip "web browser tests (Chromium)" "no web build or no GCC build"
 fi
 
 stage_report

@@ -21,14 +21,9 @@ public:
     // How the device is fed. The audio thread mixes one period at a time; the sound server
     // (PulseAudio) is kept that far ahead of the speaker, so a busy machine may keep the audio
     // thread waiting that long without a gap, and a sound started in a frame reaches the
-    // speaker within about a period plus that buffer (under 60 ms).
-#if defined(__EMSCRIPTEN__)
-    // In a browser the period is mixed on the page's main thread, between frames: a longer
-    // one keeps a busy page from running the speaker dry.
-    static constexpr int kPeriodFrames = 2048;  // 46 ms at 44.1 kHz
-#else
-    static constexpr int kPeriodFrames = 512;  // 10.7 ms at 48 kHz
-#endif
+    // speaker within about a period plus that buffer (under 60 ms). The period is the
+    // build's choice for the target (TAV_AUDIO_PERIOD_FRAMES in CMakeLists.txt).
+    static constexpr int kPeriodFrames = TAV_AUDIO_PERIOD_FRAMES;
     static constexpr int kServerBufferMs = 40;
 
     // Opens the default output device; stays silent when there is none. A player's own
