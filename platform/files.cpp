@@ -1,5 +1,8 @@
 #include "platform/files.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,6 +110,29 @@ void PutByte(std::vector<uint8_t>& out, uint8_t value) { out.push_back(value); }
 
 void PutString(std::vector<uint8_t>& out, const std::string& text) {
     for (const char ch : text) out.push_back(static_cast<uint8_t>(ch));
+}
+
+namespace {
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
+        return std::isdigit(static_cast<unsigned char>(ch)) != 0;
+    });
+}
+
+}  // namespace
+
+uint64_t LeftoverSaveOwner(const std::string& name, const std::string& base, uint64_t maxId) {
+    const std::string prefix = base + ".new-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos) return 0;
+    const std::string idText = name.substr(prefix.size(), dash - prefix.size());
+    if (!AllDigits(idText) || !AllDigits(name.substr(dash + 1))) return 0;
+    uint64_t id = 0;
+    const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
+    if (ec != std::errc() || end != idText.data() + idText.size() || id > maxId) return 0;
+    return id;
 }
 
 }  // namespace tav

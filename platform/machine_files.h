@@ -3,6 +3,7 @@
 // and the clean-up after saves cut short need the machine's own calls).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -14,5 +15,10 @@ std::filesystem::path MachinePath(const std::string& path);
 // Whether a game path is one of the player's own files (in Data\, outside the read-only
 // gfx, sfx and Level folders): the files a save may make the player's folder for.
 bool IsPlayerFile(const std::string& gamePath);
+
+// The process id in a name that a save gives the new file of `base`, "<base>.new-<pid>-<n>"
+// (both numbers plain digits); 0 for any other name, and for ids above maxId, which no
+// process of this machine can have.
+uint64_t LeftoverSaveOwner(const std::string& name, const std::string& base, uint64_t maxId);
 
 }  // namespace tav

@@ -18,9 +18,9 @@ STAGE_LOGS=${STAGE_LOGS:-$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-stages.XXXXXX")}
 
 stage_heading() { printf '\n==== %s\n' "$1"; }
 
-stage_finish() {  # stage_finish <name> <status>
-    local name=$1 status=$2
-    STAGE_SECONDS[$name]=$(($(date +%s) - STAGE_START[$name]))
+stage_finish() {  # stage_finish <name> <status> [end time, default now]
+    local name=$1 status=$2 end=${3:-$(date +%s)}
+    STAGE_SECONDS[$name]=$((end - STAGE_START[$name]))
     if [ "$status" -eq 0 ]; then STAGE_RESULT[$name]=pass; else STAGE_RESULT[$name]=FAIL; fi
     printf '==== %s: %s (%s s)\n' "$name" "${STAGE_RESULT[$name]}" "${STAGE_SECONDS[$name]}"
 }
@@ -42,7 +42,13 @@ stage_bg() {
     STAGE_LOG[$name]="$STAGE_LOGS/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_').log"
     printf '\n==== %s (started beside the next stages, output when it ends)\n' "$name"
     STAGE_START[$name]=$(date +%s)
-    "$@" >"${STAGE_LOG[$name]}" 2>&1 &
+    # The stage's own end time, for the table: it may end long before it is waited for.
+    (
+        status=0
+        "$@" || status=$?
+        date +%s >"${STAGE_LOG[$name]}.end"
+        exit $status
+    ) >"${STAGE_LOG[$name]}" 2>&1 &
     STAGE_PID[$name]=$!
 }
 
@@ -51,7 +57,7 @@ stage_wait() {
     wait "${STAGE_PID[$name]}" || status=$?
     stage_heading "$name (output)"
     cat "${STAGE_LOG[$name]}"
-    stage_finish "$name" "$status"
+    stage_finish "$name" "$status" "$(cat "${STAGE_LOG[$name]}.end" 2>/dev/null || date +%s)"
 }
 
 stage_ok() { [ "${STAGE_RESULT[$1]:-}" = pass ]; }

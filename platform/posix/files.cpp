@@ -6,13 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "platform/files.h"
 #include "platform/layout.h"
@@ -94,27 +92,6 @@ void SyncFolder(const std::string& path) {
     ::close(fd);
 }
 
-bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
-        return std::isdigit(static_cast<unsigned char>(ch)) != 0;
-    });
-}
-
-// The process id in a name that CreateSibling gives the new files of `base`;
-// 0 for any other name, and for ids that no process can have.
-pid_t LeftoverPid(const std::string& name, const std::string& base) {
-    const std::string prefix = base + ".new-";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
-    const size_t dash = name.find('-', prefix.size());
-    if (dash == std::string::npos) return 0;
-    const std::string pidText = name.substr(prefix.size(), dash - prefix.size());
-    if (!AllDigits(pidText) || !AllDigits(name.substr(dash + 1))) return 0;
-    pid_t pid = 0;
-    const auto [end, ec] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-    if (ec != std::errc() || end != pidText.data() + pidText.size()) return 0;
-    return pid;
-}
-
 // Only "no such process" counts as ended: a process of another user that we
 // may not signal is still running.
 bool ProcessEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
@@ -128,7 +105,8 @@ int RemoveLeftoverSaves(const std::string& gamePath) {
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const pid_t pid = LeftoverPid(it->path().filename().string(), base);
+        const auto pid = static_cast<pid_t>(LeftoverSaveOwner(it->path().filename().string(), base,
+                                                              std::numeric_limits<pid_t>::max()));
         if (pid <= 0 || !ProcessEnded(pid)) continue;
         struct stat info {};
         if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;

@@ -7,9 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <charconv>
 #include <filesystem>
+#include <limits>
 
 #include "platform/files.h"
 #include "platform/layout.h"
@@ -88,27 +87,6 @@ bool MakePlayerFolderFor(const std::string& gamePath, std::string* error) {
     return true;
 }
 
-bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
-        return std::isdigit(static_cast<unsigned char>(ch)) != 0;
-    });
-}
-
-// The process id in a name that CreateSibling gives the new files of `base`; 0 for any other
-// name, and for ids that no process can have.
-DWORD LeftoverPid(const std::string& name, const std::string& base) {
-    const std::string prefix = base + ".new-";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
-    const size_t dash = name.find('-', prefix.size());
-    if (dash == std::string::npos) return 0;
-    const std::string pidText = name.substr(prefix.size(), dash - prefix.size());
-    if (!AllDigits(pidText) || !AllDigits(name.substr(dash + 1))) return 0;
-    DWORD pid = 0;
-    const auto [end, ec] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-    if (ec != std::errc() || end != pidText.data() + pidText.size()) return 0;
-    return pid;
-}
-
 // Whether the process that wrote a leftover file, last written at `written`, has ended. A
 // process that cannot be opened is gone (or never was); one that has exited is gone; one that
 // started after the file was last written is another process that was given the same id
@@ -136,7 +114,8 @@ int RemoveLeftoverSaves(const std::string& gamePath) {
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const DWORD pid = LeftoverPid(Narrow(it->path().filename().wstring()), base);
+        const auto pid = static_cast<DWORD>(LeftoverSaveOwner(
+            Narrow(it->path().filename().wstring()), base, std::numeric_limits<DWORD>::max()));
         if (pid == 0) continue;
         WIN32_FILE_ATTRIBUTE_DATA info{};
         if (!::GetFileAttributesExW(it->path().c_str(), GetFileExInfoStandard, &info) ||
