@@ -71,12 +71,12 @@ stage_skip() {
 
 stage_report() {
     local name failed=0 total=$(($(date +%s) - STAGE_T0))
-    printf '\n%-44s %9s  %s\n' "stage" "wall (s)" "result"
+    printf '\n%-52s %9s  %s\n' "stage" "wall (s)" "result"
     for name in "${STAGE_NAMES[@]}"; do
-        printf '%-44s %9s  %s\n' "$name" "${STAGE_SECONDS[$name]}" "${STAGE_RESULT[$name]}"
+        printf '%-52s %9s  %s\n' "$name" "${STAGE_SECONDS[$name]}" "${STAGE_RESULT[$name]}"
         case ${STAGE_RESULT[$name]} in FAIL) failed=$((failed + 1)) ;; esac
     done
-    printf '%-44s %9s  %s\n' "all (wall clock)" "$total" \
+    printf '%-52s %9s  %s\n' "all (wall clock)" "$total" \
         "$([ $failed -eq 0 ] && echo pass || echo "$failed FAILED")"
     [ $failed -eq 0 ]
 }
