@@ -62,8 +62,16 @@ tav_download_source() {
 # $TAV_DEPS_SRC/<package>-<upstream version>/ for every library, with the exact Debian
 # version unpacked in its .version file.
 tav_fetch_sources() {
-    local dev pkg version folder work
     mkdir -p "$TAV_DEPS_SRC"
+    # One fetch at a time: the Windows and web builds may start together on a new machine.
+    (
+        flock 9
+        tav_fetch_sources_locked
+    ) 9>"$TAV_DEPS_SRC/.lock"
+}
+
+tav_fetch_sources_locked() {
+    local dev pkg version folder work
     for dev in "${TAV_DEPS_DEV[@]}"; do
         read -r pkg version < <(tav_source_of "$dev")
         folder=$TAV_DEPS_SRC/$pkg-$(tav_upstream_version "$version")
