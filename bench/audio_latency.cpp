@@ -173,7 +173,9 @@ int main(int argc, char** argv) {
         latencies.push_back((heard - shown) * 1000.0);
     }
 
-    // Gaps: one long tone, as the game keeps sounds going while it draws.
+    // Gaps: one long tone, as the game keeps sounds going while it draws. The last burst has
+    // ended and its silence gone by before the count starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     {
         std::lock_guard<std::mutex> guard(rec.lock);
         rec.inTone = true;
