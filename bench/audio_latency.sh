@@ -13,14 +13,7 @@ bench=$build/tav_bench_audio
 [ -x "$bench" ] || { echo "no $bench: build the bench preset first" >&2; exit 1; }
 source "$root/tests/window/sound_server.sh"
 
-hogs=()
-stop_hogs() {
-    [ ${#hogs[@]} -gt 0 ] || return 0
-    kill "${hogs[@]}" 2>/dev/null
-    wait "${hogs[@]}" 2>/dev/null
-    hogs=()
-}
-trap 'stop_hogs; snd_cleanup' EXIT
+trap snd_cleanup EXIT
 log=$(mktemp)
 snd_start 48000 2 "$log" || exit 1
 export SDL_AUDIODRIVER=pulseaudio
@@ -33,7 +26,7 @@ median_ms() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((
 settings=(${AUDIO_SETTINGS:-"game:512:40" "before:1024:0"})
 for load in quiet busy; do
     if [ $load = busy ]; then
-        for _ in 1 2; do sha256sum /dev/zero >/dev/null & hogs+=($!); done
+        snd_hogs_start
     fi
     for setting in "${settings[@]}"; do
         IFS=: read -r label period ms <<<"$setting"
@@ -56,5 +49,5 @@ for load in quiet busy; do
                 "$(cut -d' ' -f2 "$log.pactl" | median_ms)" "$(wc -l <"$log.pactl")"
         fi
     done
-    stop_hogs
+    snd_hogs_stop
 done

@@ -134,3 +134,25 @@ fault_expect_end() {
     done
     sed 's/^/    stderr: /' "$TW_STDERR"
 }
+
+# fault_check_killed <run> <H.score> <OPT> <table a> <table b>: after a run killed around its
+# save, the score file must hold one of the two whole tables and OPT the one byte 1. Anything
+# else fails, is counted in FAULT_BROKEN, kept as broken-<run>.score and put back to table a.
+# FAULT_NOW is the table the next run starts from.
+FAULT_BROKEN=0
+fault_check_killed() {
+    local run=$1 scores=$2 opt=$3 even=$4 odd=$5
+    FAULT_NOW=$(fault_table "$scores")
+    if [ "$FAULT_NOW" != "$even" ] && [ "$FAULT_NOW" != "$odd" ]; then
+        FAULT_BROKEN=$((FAULT_BROKEN + 1))
+        tw_fail "run $run: Data/H.score is neither table: $(fault_bytes "$scores")"
+        cp "$scores" "$TW_DIR/broken-$run.score"
+        fault_write_table "$scores" "AAAAA 900" "BBBBB 900" "CCCCC 700" "DDDDD 700" "EEEEE 500"
+        FAULT_NOW=$even
+    fi
+    if [ "$(fault_bytes "$opt")" != 1 ]; then
+        FAULT_BROKEN=$((FAULT_BROKEN + 1))
+        tw_fail "run $run: Data/OPT is not the one byte 1: $(fault_bytes "$opt")"
+        printf '\x01' >"$opt"
+    fi
+}

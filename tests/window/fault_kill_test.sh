@@ -51,7 +51,7 @@ start_quietly() {
 # The kill comes within 10 ms either side of a moment that follows the save:
 # later after a kill that came before it, earlier after one that came after.
 aim_us=30000
-runs=0 before_save=0 during_save=0 after_save=0 finished=0 leftovers=0 stale=0 broken=0
+runs=0 before_save=0 during_save=0 after_save=0 finished=0 leftovers=0 stale=0
 started=$SECONDS
 previous=$even
 # On a busy machine a run takes longer: the time allowed then stretches, up
@@ -81,25 +81,14 @@ while [ "$runs" -lt "$kills" ] && more_time; do
     runs=$((runs + 1))
     [ "$status" -eq 0 ] && finished=$((finished + 1))
 
-    now=$(fault_table "$scores")
     # This run's own new files; those of earlier runs are the next start's to remove.
     temps=$(find "$data" -maxdepth 1 -name "*.new-$killed_pid-*" | wc -l)
     leftovers=$((leftovers + temps))
     # Those of earlier runs were gone before this run was killed: its start-up
     # had read the score file, and removing them comes before that.
     stale=$((stale + $(find "$data" -maxdepth 1 -name '*.new-*' ! -name "*.new-$killed_pid-*" | wc -l)))
-    if [ "$now" != "$even" ] && [ "$now" != "$odd" ]; then
-        broken=$((broken + 1))
-        tw_fail "run $runs: Data/H.score is neither table: $(fault_bytes "$scores")"
-        cp "$scores" "$TW_DIR/broken-$runs.score"
-        fault_write_table "$scores" "AAAAA 900" "BBBBB 900" "CCCCC 700" "DDDDD 700" "EEEEE 500"
-        now=$even
-    fi
-    if [ "$(fault_bytes "$opt")" != 1 ]; then
-        broken=$((broken + 1))
-        tw_fail "run $runs: Data/OPT is not the one byte 1: $(fault_bytes "$opt")"
-        printf '\x01' >"$opt"
-    fi
+    fault_check_killed "$runs" "$scores" "$opt" "$even" "$odd"
+    now=$FAULT_NOW
     if [ "$now" != "$previous" ]; then
         after_save=$((after_save + 1))
         [ "$aim_us" -ge 2000 ] && aim_us=$((aim_us - 2000))
@@ -140,7 +129,7 @@ final=$(fault_table "$scores")
 tw_check "after the clean run Data/H.score is the old or the new table, whole" \
     one_of "$final" "$even" "$odd"
 tw_check "at least $min_runs runs in the time allowed" [ "$runs" -ge "$min_runs" ]
-tw_check "every run left whole files" [ "$broken" -eq 0 ]
+tw_check "every run left whole files" [ "$FAULT_BROKEN" -eq 0 ]
 tw_check "some kills came while the files were being saved" [ "$during_save" -gt 0 ]
 tw_check "some saves went through" [ "$after_save" -gt 0 ]
 tw_check "nothing on standard error" [ ! -s "$TW_DIR/kill-stderr.log" ]

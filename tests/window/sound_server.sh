@@ -12,6 +12,23 @@
 SND_PARENT="${TMPDIR:-/tmp}/tavrimo-sound-server"
 SND_DIR=""
 SND_PID=""
+SND_HOGS=()
+
+# snd_hogs_start / snd_hogs_stop: two processes that keep both cores busy at the caller's own
+# priority, as a player's other programs may.
+snd_hogs_start() {
+    local i
+    for i in 1 2; do
+        sha256sum /dev/zero >/dev/null &
+        SND_HOGS+=($!)
+    done
+}
+snd_hogs_stop() {
+    [ ${#SND_HOGS[@]} -gt 0 ] || return 0
+    kill "${SND_HOGS[@]}" 2>/dev/null
+    wait "${SND_HOGS[@]}" 2>/dev/null
+    SND_HOGS=()
+}
 
 snd_remove_stale() {
     local stale owner server
@@ -33,6 +50,7 @@ snd_remove_stale() {
 }
 
 snd_cleanup() {
+    snd_hogs_stop
     if [ -n "$SND_PID" ]; then
         kill "$SND_PID" 2>/dev/null
         local i

@@ -63,13 +63,6 @@ MAX_UNEXPLAINED=300
 # server and the recorder run at a desktop sound server's priority (sound_server.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/sound_server.sh"
 REC_PID=""
-HOGS=()
-stop_hogs() {
-    [ ${#HOGS[@]} -gt 0 ] || return 0
-    kill "${HOGS[@]}" 2>/dev/null
-    wait "${HOGS[@]}" 2>/dev/null
-    HOGS=()
-}
 rec_cleanup() {
     if [ -n "$REC_PID" ]; then
         kill "$REC_PID" 2>/dev/null
@@ -77,7 +70,7 @@ rec_cleanup() {
     fi
     REC_PID=""
 }
-trap 'rec_cleanup; stop_hogs; snd_cleanup; tw_cleanup' EXIT
+trap 'rec_cleanup; snd_cleanup; tw_cleanup' EXIT
 trap 'exit 1' INT TERM HUP
 
 if ! snd_start $RATE $CHANNELS "$TW_DIR/pulseaudio.log"; then
@@ -151,10 +144,7 @@ click_after_placement() {
 # analysed into sounds.txt.
 recording="$TW_DIR/monitor.raw"
 rm -f "$TW_GAME/Data/OPT"
-for _ in 1 2; do
-    sha256sum /dev/zero >/dev/null &
-    HOGS+=($!)
-done
+snd_hogs_start
 nice -n -11 timeout 120 parec -d tavsink.monitor --raw --format=s16le --rate=$RATE \
     --channels=$CHANNELS --latency-msec=20 >"$recording" 2>"$TW_DIR/parec.log" &
 REC_PID=$!
@@ -168,7 +158,7 @@ while holds "$(recorded) < 21"; do sleep 0.2; done
 tw_key Escape
 tw_expect_exit "Escape"
 rec_cleanup
-stop_hogs
+snd_hogs_stop
 
 duration=$(calc "$(stat -c %s "$recording") / (2 * $CHANNELS * $RATE)")
 tw_log "recorded $(printf '%.1f' "$duration") s"

@@ -36,7 +36,7 @@ fault_write_table "$scores" "AAAAA 900" "BBBBB 900" "CCCCC 700" "DDDDD 700" "EEE
 # The kill comes up to 40 ms either side of a moment near the save: later after a kill that
 # came before the save, earlier after one that came after it.
 aim_ms=$saved_ms
-runs=0 before_save=0 during_save=0 after_save=0 broken=0
+runs=0 before_save=0 during_save=0 after_save=0
 previous=$even
 while [ "$runs" -lt "$kills" ]; do
     tw_start
@@ -50,19 +50,9 @@ while [ "$runs" -lt "$kills" ]; do
     TW_GAME_PID=""
     runs=$((runs + 1))
 
-    now=$(fault_table "$scores")
     temps=$(find "$data" -maxdepth 1 -name '*.new-*' -newer "$TW_DIR/shots" | wc -l)
-    if [ "$now" != "$even" ] && [ "$now" != "$odd" ]; then
-        broken=$((broken + 1))
-        tw_fail "run $runs: Data/H.score is neither table: $(fault_bytes "$scores")"
-        fault_write_table "$scores" "AAAAA 900" "BBBBB 900" "CCCCC 700" "DDDDD 700" "EEEEE 500"
-        now=$even
-    fi
-    if [ "$(fault_bytes "$opt")" != 1 ]; then
-        broken=$((broken + 1))
-        tw_fail "run $runs: Data/OPT is not the one byte 1: $(fault_bytes "$opt")"
-        printf '\x01' >"$opt"
-    fi
+    fault_check_killed "$runs" "$scores" "$opt" "$even" "$odd"
+    now=$FAULT_NOW
     if [ "$now" != "$previous" ]; then
         after_save=$((after_save + 1))
         [ "$aim_ms" -ge 20 ] && aim_ms=$((aim_ms - 20))
@@ -77,7 +67,7 @@ while [ "$runs" -lt "$kills" ]; do
 done
 tw_log "$runs runs: $before_save killed before saving, $during_save while saving," \
     "$after_save after the table was saved; kills aimed at $aim_ms ms at the end"
-tw_check "no run left a broken file" [ "$broken" -eq 0 ]
+tw_check "no run left a broken file" [ "$FAULT_BROKEN" -eq 0 ]
 tw_check "some saves went through" [ "$after_save" -gt 0 ]
 tw_check "some kills came before a save finished" [ $((before_save + during_save)) -gt 0 ]
 
