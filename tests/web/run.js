@@ -1,7 +1,7 @@
 // The web build in Debian's Chromium, headless, driven by playwright-core against the built
 // site served on 127.0.0.1: the screens against the Linux build's, a game played with real
 // clicks, the player's files kept in the browser, a scaled page, touch, damaged and missing
-// files, the offline copy and the sound.
+// files, the offline copy and its replacement by a new version, and the sound.
 //
 //   node tests/web/run.js <site folder> <out folder> [<Linux screens folder>]
 //
@@ -42,6 +42,15 @@ function check(ok, what) {
 }
 let logLines = [];
 function log(line) { console.log(line); logLines.push(line); }
+// A check that waits: fails with its name when the wait runs out.
+async function checkWithin(wait, what) {
+  try {
+    await wait;
+  } catch (e) {
+    throw new Failure(`${what} (${e.message.split('\n')[0]})`);
+  }
+  log(`  ok: ${what}`);
+}
 
 // Board cell (c, r) of a game is centred at (64 + 64c, 160 + 64r).
 const cell = (c, r) => [64 + 64 * c, 160 + 64 * r];
@@ -213,7 +222,10 @@ async function waitPlayerFile(page, name, test, what, timeout = 5000) {
   let bytes = null;
   while (Date.now() < end) {
     bytes = await readPlayerFile(page, name);
-    if (bytes && test(bytes)) return bytes;
+    if (bytes && test(bytes)) {
+      log(`  ok: ${what}`);
+      return bytes;
+    }
     await sleep(100);
   }
   throw new Failure(`${what} (${name} holds ${bytes ? JSON.stringify(bytes) : 'nothing'})`);
@@ -340,8 +352,7 @@ test('a game with real clicks; the table and volume kept; another player', async
   await sleep(300);
   await click(page, 864, 32);          // volume: two thirds -> one third
   await waitPlayerFile(page, 'OPT', (b) => b.length === 1 && b[0] === 2,
-    'the volume is saved when it changes');
-  check(true, 'OPT holds 2 at once, before the game ends');
+    'the volume is saved when it changes: OPT holds 2 before the game ends');
   await click(page, 96, 32);           // end the game early
   await sleep(300);
   for (const ch of 'PAGE') await click(page, ...letter(ch));
@@ -371,8 +382,7 @@ test('a game with real clicks; the table and volume kept; another player', async
   check(decodeTable(await readPlayerFile(page, 'H.score'))[0][0] === 'PAGE',
     'the table is still there after the end');
   await page.click('#restart');
-  await waitFirstFrame(page);
-  check(true, 'starting again runs the game');
+  await checkWithin(waitFirstFrame(page), 'starting again runs the game');
   await context.close();
 
   // Another player: a fresh browser profile has no files and the default table.
@@ -483,6 +493,30 @@ test('no WebAssembly, no WebGL: the page says which', async ({ server }) => {
   }
 });
 
+// Waits until the worker of the site at the page's address is active, with its offline copy
+// (the cache named in its sw.js) holding the game's files and no other copy left; returns
+// that name.
+async function waitSiteCached(page, timeout = 30000) {
+  const name = await page.evaluate(async () =>
+    /var CACHE = '([^']+)'/.exec(await (await fetch('sw.js', { cache: 'no-store' })).text())[1]);
+  // An async test is evaluated again and again here: waitForFunction would take the promise
+  // it returns for a true value.
+  const end = Date.now() + timeout;
+  for (;;) {
+    const done = await page.evaluate(async (want) => {
+      const r = await navigator.serviceWorker.getRegistration();
+      if (!r || !r.active || r.active.state !== 'activated' || r.installing || r.waiting) return false;
+      const names = (await caches.keys()).filter((n) => n.startsWith('tavrimo-'));
+      if (names.length !== 1 || names[0] !== want) return false;
+      return (await (await caches.open(want)).match('tavrimo.data')) !== undefined;
+    }, name);
+    if (done) break;
+    if (Date.now() > end) throw new Error(`no lone active offline copy ${name} after ${timeout} ms`);
+    await sleep(200);
+  }
+  return name;
+}
+
 test('offline: after one visit the game starts with no server', async ({ browser, site }) => {
   const own = await serve(site);
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
@@ -491,24 +525,12 @@ test('offline: after one visit the game starts with no server', async ({ browser
     await page.goto(own.url + 'LICENSE.txt');
     await writePlayerFile(page, 'H.score', encodeTable(LOW_TABLE));
     await openGame(page, own.url);
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
-      navigator.serviceWorker.ready.then(() => true), null, { timeout: 15000 });
-    // The worker has cached the site once it is active.
-    await page.waitForFunction(async () => {
-      const names = await caches.keys();
-      for (const n of names) {
-        const c = await caches.open(n);
-        if (await c.match('tavrimo.data')) return true;
-      }
-      return false;
-    }, null, { timeout: 20000 });
+    await waitSiteCached(page);
     await toHighScores(page);
     const online = await shot(page, 'offline-before');
     await own.close();
     await page.reload();
-    await waitFirstFrame(page);
-    check(true, 'with the server stopped a reload starts the game');
+    await checkWithin(waitFirstFrame(page), 'with the server stopped a reload starts the game');
     await toHighScores(page);
     const offline = await shot(page, 'offline-after');
     const n = differing(online, offline, [], 'offline-diff');
@@ -516,6 +538,44 @@ test('offline: after one visit the game starts with no server', async ({ browser
   } finally {
     await context.close();
     await own.close().catch(() => {});
+  }
+});
+
+test('a new version: the next visit replaces the offline copy', async ({ browser, site }) => {
+  // A copy of the site whose style sheet then changes, as a new release would, with its
+  // worker written again by the build's own script.
+  const copy = fs.mkdtempSync(path.join(OUT, 'site-'));
+  fs.cpSync(site, copy, { recursive: true });
+  const own = await serve(copy);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  const styleSheet = () => page.evaluate(async () => (await fetch('site.css')).text());
+  try {
+    await openGame(page, own.url);
+    const first = await waitSiteCached(page);
+    log(`  first visit: offline copy ${first}`);
+
+    const marker = '/* the next release */';
+    fs.appendFileSync(path.join(copy, 'site.css'), `\n${marker}\n`);
+    execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(__dirname, '../../platform/web/sw.js.in')}`,
+      '-P', path.join(__dirname, '../../cmake/web/service_worker.cmake')]);
+
+    await page.reload();
+    await waitFirstFrame(page);
+    let second;
+    await checkWithin(waitSiteCached(page).then((name) => { second = name; }),
+      'the next visit installs the new offline copy in place of the old');
+    log(`  next visit: offline copy ${second}`);
+    check(second !== first, 'the new copy has a name of its own');
+
+    await own.close();
+    await page.reload();
+    await checkWithin(waitFirstFrame(page), 'offline, the game starts from the new copy');
+    check((await styleSheet()).includes(marker), 'and the page is the new version');
+  } finally {
+    await context.close();
+    await own.close().catch(() => {});
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 });
 
@@ -564,8 +624,8 @@ test('sound: silent until the first click, then a placement heard at the chosen 
   log(`  audio before any click: ${JSON.stringify(before)}`);
   check(before.length === 1 && before[0] !== 'running', 'before the first click the sound waits');
   await toMenu(page);
-  await page.waitForFunction(() => tavRecording.contexts[0].state === 'running', null, { timeout: 5000 });
-  check(true, 'the first click starts the audio device');
+  await checkWithin(page.waitForFunction(() => tavRecording.contexts[0].state === 'running', null,
+    { timeout: 5000 }), 'the first click starts the audio device');
   const rate = await page.evaluate(() => tavRecording.contexts[0].sampleRate);
   await click(page, 448, 192);  // start a game
   await sleep(600);
