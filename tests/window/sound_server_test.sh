@@ -168,7 +168,7 @@ tw_check "at least 20 s recorded" holds "$duration >= 20"
 sed 's/^/    /' "$TW_DIR/sounds.txt"
 # A run of exact zeros inside a sound, which the game's mixer never writes there: the
 # server fills in zeros when the game's stream runs dry.
-dry=$(awk '$1 == "sound" && $8 >= 1 { print $2 " at " $3 " s: " $8 " ms" }' "$TW_DIR/sounds.txt")
+dry=$(awk '$1 == "sound" && $7 >= 1 { print $2 " at " $3 " s: " $7 " ms" }' "$TW_DIR/sounds.txt")
 tw_check "no gap inside any sound${dry:+ (}${dry}${dry:+)}" [ -z "$dry" ]
 
 # --- What was heard ---------------------------------------------------------
