@@ -10,7 +10,8 @@
 # button plays the hover and click sounds still at -3.97 dB and steps to level
 # 2 (one third, -10.40 dB), where the next placements are heard; another click
 # (at -10.40 dB) steps to level 3, and then nothing is heard at all. All of it
-# with both cores kept busy by other programs: no sound may have a gap.
+# with both cores kept busy by other programs (TW_SOUND_HOGS of them, two unless
+# set): no sound may have a gap.
 #
 #   sound_server_test.sh <program> <Data dir> <send_close program>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

@@ -106,9 +106,35 @@ export TW_LAUNCH_WITH=wine TW_PROGRAM_NAME=tavrimo.exe TW_START_SECONDS=60 TW_EN
 export TW_FONT_FILE="$WINEPREFIX/drive_c/windows/Fonts/Arial.ttf"
 # Wine's session remembers a start without a display; a new wineserver forgets it.
 export TW_LAUNCH_RESET="$here/reset_wine.sh"
-for test in ${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources}; do
+wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources sound}
+for test in $wine_tests; do
+    [ "$test" = sound ] && continue  # below
     run "window test $test under Wine" bash "$root/tests/window/${test}_test.sh" "$exe" "$data" "$send_close"
 done
+
+# --- What a player hears: the Linux sound test, through SDL's default Windows driver and Wine's
+# PulseAudio driver into the test's own server. SDL's Windows driver takes the device's period
+# and buffer and leaves the game's choice aside, so the buffer here is Wine's: it runs dry when
+# a core is busy, which a Windows machine's sound engine does not. So no busy processes, and a
+# recording in which Wine's stream ran dry (a gap inside a sound) is taken again, three times
+# at most; any other failure stands. The levels and the spacing are checked as on Linux.
+wine_sound() {
+    local attempt status output
+    output=$(mktemp)
+    for attempt in 1 2 3; do
+        TW_SOUND_DRIVER="" TW_SOUND_HOGS=0 bash "$root/tests/window/sound_server_test.sh" \
+            "$exe" "$data" "$send_close" 2>&1 | tee "$output"
+        status=${PIPESTATUS[0]}
+        [ "$status" = 0 ] || [ "$status" = 77 ] && break
+        grep -q 'FAIL: no gap inside any sound' "$output" || break
+        log "sound test: Wine's stream ran dry in recording $attempt of 3"
+    done
+    rm -f "$output"
+    return "$status"
+}
+if [[ " $wine_tests " == *" sound "* ]]; then
+    run "window test sound_server under Wine" wine_sound
+fi
 
 # --- Checks of the Windows build's own.
 for test in ${TAV_WINE_OWN_TESTS:-screens layout kill}; do
