@@ -435,6 +435,46 @@ test('a scaled-down page: a click and a tap land on the cell', async ({ browser,
   }
 });
 
+test('full screen: the canvas fills the screen with its aspect kept, a click lands on the cell', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
+  const page = await context.newPage();
+  try {
+    await openGame(page, server.url);
+    const small = await page.locator('#canvas').boundingBox();
+    await page.click('#fullscreen');
+    await checkWithin(page.waitForFunction(() => document.fullscreenElement &&
+      document.fullscreenElement.id === 'stage', null, { timeout: 5000 }),
+    'the button puts the game in full screen');
+    await sleep(300);
+    const room = await page.evaluate(() => [document.fullscreenElement.clientWidth,
+      document.fullscreenElement.clientHeight]);
+    const box = await page.locator('#canvas').boundingBox();
+    log(`  full screen ${room[0]} x ${room[1]}, canvas ${box.width} x ${box.height} (was ${small.width} x ${small.height})`);
+    check(Math.abs(box.width / box.height - W / H) < 0.01 &&
+      (Math.abs(box.width - room[0]) <= 1 || Math.abs(box.height - room[1]) <= 1) &&
+      box.width <= room[0] + 1 && box.height <= room[1] + 1,
+    'the canvas fills the screen in one direction, its aspect kept');
+    await click(page, 448, 720);  // OK
+    await sleep(150);
+    await click(page, 448, 192);  // start a game
+    await sleep(500);
+    const placed = await placeOneTile(page, 'full');
+    const whole = cellChanges(placed.before, placed.after, placed.scale)
+      .filter((ch) => ch.share > 0.5).map((ch) => ch.cell.join(','));
+    check(whole.length === 1 && whole[0] === placed.cell.join(','),
+      `a click placed a tile in the cell pressed (${placed.cell}) and nowhere else`);
+    await page.evaluate(() => document.exitFullscreen());
+    await checkWithin(page.waitForFunction(() => document.fullscreenElement === null, null,
+      { timeout: 5000 }), 'full screen ends');
+    await sleep(300);
+    const back = await page.locator('#canvas').boundingBox();
+    check(Math.abs(back.width - small.width) <= 1 && Math.abs(back.height - small.height) <= 1,
+      `the canvas is back to ${small.width} x ${small.height} (${back.width} x ${back.height})`);
+  } finally {
+    await context.close();
+  }
+});
+
 test('damaged H.score: the whole records are kept, the game plays on', async ({ browser, server }) => {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
