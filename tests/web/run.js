@@ -273,7 +273,9 @@ async function toHighScores(page) {
 // the cell, the screenshots around that click and how many tiles were binned.
 async function placeOneTile(page, tag, clickAt = click) {
   const order = [[4, 2], [8, 2], [4, 4], [8, 4], [3, 3], [5, 3], [7, 3], [9, 3]];
-  for (let binned = 0; binned < 8; binned++) {
+  // A piece fits one of the first level's two targets a little under half the time, so eight
+  // pieces in a row that fit neither come about once in a hundred calls; twenty, never.
+  for (let binned = 0; binned < 20; binned++) {
     for (const [c, r] of order) {
       await park(page);
       await sleep(150);

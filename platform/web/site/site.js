@@ -117,7 +117,11 @@
   document.body.appendChild(script);
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch(function (e) {
+    // Every visit asks for a new version at once, rather than when the browser next thinks
+    // of it; offline the question fails quietly and the cached copy plays.
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      return registration.update().catch(function () {});
+    }).catch(function (e) {
       console.warn('offline copy unavailable: ' + e);
     });
   }
