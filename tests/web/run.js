@@ -347,7 +347,10 @@ test('a game with real clicks; the table and volume kept; another player', async
   await sleep(500);
   const placed = await placeOneTile(page, 'game');
   log(`  a tile went into cell ${placed.cell} (${placed.binned} binned before)`);
-  const expected = 10 - 20 * (2 + placed.binned);
+  // Each binned piece costs 20, unless it was the joker (one piece in seventeen), which pays
+  // 100: the score is +10 for the tile, -20 for each binned piece and +120 for each joker.
+  const bins = 2 + placed.binned;
+  const scoreWith = (jokers) => 10 - 20 * bins + 120 * jokers;
   await click(page, 448, 720);         // the bin: -20
   await sleep(300);
   await click(page, 700, 600, 'right'); // a right click: -20
@@ -362,8 +365,10 @@ test('a game with real clicks; the table and volume kept; another player', async
   const table = decodeTable(await waitPlayerFile(page, 'H.score',
     (b) => decodeTable(b).some(([n]) => n === 'PAGE'), 'the table is saved when a name enters it'));
   log(`  table: ${JSON.stringify(table)}`);
-  check(table.length === 5 && table[0][0] === 'PAGE' && table[0][1] === expected,
-    `PAGE leads the table with +10 for the tile and -20 for each tile binned: ${expected}`);
+  const jokers = (table[0][1] - scoreWith(0)) / 120;
+  check(table.length === 5 && table[0][0] === 'PAGE' && Number.isInteger(jokers) &&
+    jokers >= 0 && jokers <= bins,
+  `PAGE leads the table with +10 for the tile, -20 for each of the ${bins} pieces binned and +100 for a joker: ${table[0][1]} = ${scoreWith(0)} + 120 x ${jokers}`);
   check(table[4][0] === 'DDDDD' && table[4][1] === -4000, 'the lowest old entry dropped out');
   await park(page);
   await sleep(300);
