@@ -149,8 +149,7 @@ tw_start() {
     # A player clicks on a picture: wait for the first frame (an empty window is one colour).
     # Under Wine it comes a second or two after the window; a click before it can be lost.
     for i in $(seq $((TW_START_SECONDS * 5))); do
-        [ "$(import -window "$TW_WINDOW" png:- 2>/dev/null | identify -format %k - 2>/dev/null)" \
-            -gt 1 ] 2>/dev/null && break
+        [ "$(identify -format %k "$(tw_shot start)" 2>/dev/null)" -gt 1 ] 2>/dev/null && break
         kill -0 "$TW_GAME_PID" 2>/dev/null || break
         sleep 0.2
     done
