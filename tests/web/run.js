@@ -6,7 +6,7 @@
 //   node tests/web/run.js <site folder> <out folder> [<Linux screens folder>]
 //
 // Screenshots and a log of each test go to the out folder. Exit status 0 when every test
-// passed; the comparisons with the Linux screens are left out when no folder is given.
+// passed; without the Linux screens the tests that compare with them fail.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -267,14 +267,47 @@ async function toHighScores(page) {
   await sleep(300);
 }
 
+// Whether the tile in hand, centred at (448, 64), is the joker: the joker's colour steps every
+// frame, any other tile stands still, so two pictures of it a quarter of a second apart differ
+// only for the joker.
+async function handIsJoker(page, tag) {
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width / W;
+  const a = readPng(await shot(page, `${tag}-hand-a`));
+  await sleep(250);
+  const b = readPng(await shot(page, `${tag}-hand-b`));
+  const x0 = Math.round(420 * scale), x1 = Math.round(476 * scale);
+  const y0 = Math.round(36 * scale), y1 = Math.round(92 * scale);
+  let n = 0, all = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      all++;
+      const i = (y * a.width + x) * a.channels, j = (y * b.width + x) * b.channels;
+      if (a.data[i] !== b.data[j] || a.data[i + 1] !== b.data[j + 1] || a.data[i + 2] !== b.data[j + 2]) n++;
+    }
+  }
+  return n / all > 0.05;
+}
+
+// Bins the tile in hand with the given action and says whether it was the joker (seen just
+// before).
+async function binTile(page, tag, action) {
+  const joker = await handIsJoker(page, tag);
+  await action();
+  if (joker) log('  a joker was binned');
+  return joker;
+}
+
 // Offers the tile in hand to the cells beside level one's two targets, (4, 3) and (8, 3),
-// until one takes it; when none does, a right click bins the tile (-20) and the next one is
-// offered. A placed tile shows in its cell; a refused one leaves the cell as it was. Returns
-// the cell, the screenshots around that click and how many tiles were binned.
+// until one takes it; when none does, a right click bins the tile (-20, or +100 for the joker)
+// and the next one is offered. A placed tile shows in its cell; a refused one leaves the cell
+// as it was. Returns the cell, the screenshots around that click, how many tiles were binned
+// and how many of those were jokers.
 async function placeOneTile(page, tag, clickAt = click) {
   const order = [[4, 2], [8, 2], [4, 4], [8, 4], [3, 3], [5, 3], [7, 3], [9, 3]];
   // A piece fits one of the first level's two targets a little under half the time, so eight
   // pieces in a row that fit neither come about once in a hundred calls; twenty, never.
+  let jokers = 0;
   for (let binned = 0; binned < 20; binned++) {
     for (const [c, r] of order) {
       await park(page);
@@ -287,9 +320,10 @@ async function placeOneTile(page, tag, clickAt = click) {
       const box = await page.locator('#canvas').boundingBox();
       const scale = box.width / W;
       const share = cellChanges(before, after, scale).find((ch) => ch.cell[0] === c && ch.cell[1] === r).share;
-      if (share > 0.5) return { cell: [c, r], before, after, scale, binned };
+      if (share > 0.5) return { cell: [c, r], before, after, scale, binned, jokers };
     }
-    await click(page, PARK[0], PARK[1], 'right');
+    await park(page);
+    if (await binTile(page, tag, () => click(page, PARK[0], PARK[1], 'right'))) jokers++;
     await sleep(600);
   }
   throw new Failure('no cell took a tile');
@@ -301,7 +335,7 @@ const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
 test('screens match the Linux build', async ({ browser, server }) => {
-  if (!LINUX) { log('  skipped: no Linux screens'); return 'skip'; }
+  if (!LINUX) throw new Failure('no Linux screens to compare with (tests/web/run.sh takes them)');
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
   // The title stands still for its first two seconds, until the demonstration places its first
@@ -346,15 +380,19 @@ test('a game with real clicks; the table and volume kept; another player', async
   await click(page, 448, 192);  // start a game
   await sleep(500);
   const placed = await placeOneTile(page, 'game');
-  log(`  a tile went into cell ${placed.cell} (${placed.binned} binned before)`);
+  log(`  a tile went into cell ${placed.cell} (${placed.binned} binned before, ${placed.jokers} of them jokers)`);
+  let jokers = placed.jokers;
+  await park(page);
+  await sleep(300);  // the new tile in hand
+  if (await binTile(page, 'game-bin', () => click(page, 448, 720))) jokers++;  // the bin
+  await park(page);
+  await sleep(300);
+  if (await binTile(page, 'game-right', () => click(page, 700, 600, 'right'))) jokers++;  // a right click
+  await sleep(300);
   // Each binned piece costs 20, unless it was the joker (one piece in seventeen), which pays
-  // 100: the score is +10 for the tile, -20 for each binned piece and +120 for each joker.
+  // 100: the score is +10 for the tile, -20 for each other piece binned and +100 for each joker.
   const bins = 2 + placed.binned;
-  const scoreWith = (jokers) => 10 - 20 * bins + 120 * jokers;
-  await click(page, 448, 720);         // the bin: -20
-  await sleep(300);
-  await click(page, 700, 600, 'right'); // a right click: -20
-  await sleep(300);
+  const expected = 10 - 20 * (bins - jokers) + 100 * jokers;
   await click(page, 864, 32);          // volume: two thirds -> one third
   await waitPlayerFile(page, 'OPT', (b) => b.length === 1 && b[0] === 2,
     'the volume is saved when it changes: OPT holds 2 before the game ends');
@@ -365,10 +403,8 @@ test('a game with real clicks; the table and volume kept; another player', async
   const table = decodeTable(await waitPlayerFile(page, 'H.score',
     (b) => decodeTable(b).some(([n]) => n === 'PAGE'), 'the table is saved when a name enters it'));
   log(`  table: ${JSON.stringify(table)}`);
-  const jokers = (table[0][1] - scoreWith(0)) / 120;
-  check(table.length === 5 && table[0][0] === 'PAGE' && Number.isInteger(jokers) &&
-    jokers >= 0 && jokers <= bins,
-  `PAGE leads the table with +10 for the tile, -20 for each of the ${bins} pieces binned and +100 for a joker: ${table[0][1]} = ${scoreWith(0)} + 120 x ${jokers}`);
+  check(table.length === 5 && table[0][0] === 'PAGE' && table[0][1] === expected,
+    `PAGE leads the table with +10 for the tile, -20 for each of the ${bins - jokers} pieces binned and +100 for each of the ${jokers} jokers binned: ${expected} (${table[0][1]})`);
   check(table[4][0] === 'DDDDD' && table[4][1] === -4000, 'the lowest old entry dropped out');
   await park(page);
   await sleep(300);
@@ -401,10 +437,9 @@ test('a game with real clicks; the table and volume kept; another player', async
   const fresh = await shot(page2, 'other-player-table');
   const same = differing(fresh, afterReload, [], 'other-player-diff');
   check(same > 1000, `its table is not the first player's (${same} pixels differ)`);
-  if (LINUX) {
-    const n2 = differing(fresh, path.join(LINUX, 'highscores.png'), [], 'other-linux-diff');
-    check(n2 === 0, `its table is the default one, as the Linux build shows it (${n2} differ)`);
-  }
+  if (!LINUX) throw new Failure('no Linux screens to compare the default table with');
+  const n2 = differing(fresh, path.join(LINUX, 'highscores.png'), [], 'other-linux-diff');
+  check(n2 === 0, `its table is the default one, as the Linux build shows it (${n2} differ)`);
   await other.close();
 });
 
@@ -514,7 +549,8 @@ test('a missing .data file: the page says so', async ({ browser, site }) => {
     await page.waitForSelector('#message:not([hidden])', { timeout: 15000 });
     const text = await page.textContent('#message');
     log(`  message: ${text}`);
-    check(/could not be loaded|stopped/.test(text), 'the page shows an error message');
+    check(/could not be loaded|stopped/.test(text) && text.includes('tavrimo.data'),
+      'the page says the game could not be loaded and names the file that failed');
     await page.screenshot({ path: path.join(OUT, 'missing-data.png') });
   } finally {
     await context.close();
@@ -733,6 +769,10 @@ test('sound: silent until the first click, then a placement heard at the chosen 
 
 (async () => {
   const only = process.env.TAV_WEB_TESTS ? new RegExp(process.env.TAV_WEB_TESTS) : null;
+  if (only && !tests.some((t) => only.test(t.name))) {
+    console.error(`TAV_WEB_TESTS=${process.env.TAV_WEB_TESTS} selects no test; the tests are:\n${tests.map((t) => `  ${t.name}`).join('\n')}`);
+    process.exit(1);
+  }
   const server = await serve(SITE);
   const browser = await chromium.launch({ executablePath: CHROMIUM, args: ARGS });
   let failed = 0;
@@ -743,7 +783,8 @@ test('sound: silent until the first click, then a placement heard at the chosen 
     const start = Date.now();
     let result;
     try {
-      result = (await t.fn({ browser, server, site: SITE })) === 'skip' ? 'skipped' : 'pass';
+      await t.fn({ browser, server, site: SITE });
+      result = 'pass';
     } catch (e) {
       failed++;
       result = 'FAIL';
