@@ -21,6 +21,13 @@ case ${1:-} in
 esac
 source "$root/scripts/stages.sh"
 
+# The test command runs every test whatever the caller's environment holds: the settings that
+# pick or shorten tests when a script is run alone are dropped here, so a stray export cannot
+# narrow the run that reports "pass".
+unset TAV_WEB_TESTS TAV_WINE_TESTS TAV_WINE_OWN_TESTS TAV_SOAK_FRAMES TAV_SOAK_SEED \
+    FAULT_KILLS FAULT_KILL_SECONDS GTEST_FILTER
+while read -r name; do unset "$name"; done < <(compgen -e | grep '^TW_')
+
 build_preset() {  # build_preset <preset> <build folder>
     cmake -S "$root" --preset "$1" >/dev/null && cmake --build "$root/$2" -j"$jobs"
 }

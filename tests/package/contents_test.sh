@@ -10,9 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
 deb=$(realpath "$1")
 source_dir=$(realpath "$2")
 [ -f "$deb" ] || { tw_log "no package at $1"; exit 1; }
-for tool in lintian dpkg-deb file strings; do
-    command -v "$tool" >/dev/null || { tw_log "skipped: $tool is not installed"; exit $TW_SKIP; }
-done
+tw_need lintian dpkg-deb file strings
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-contents.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

@@ -12,7 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
 deb=$(realpath "$1")
 [ -f "$deb" ] || { tw_log "no package at $1"; exit 1; }
 [ "$(id -u)" -eq 0 ] || { tw_log "skipped: installing a package needs root"; exit $TW_SKIP; }
-command -v setpriv >/dev/null || { tw_log "skipped: setpriv is not installed"; exit $TW_SKIP; }
+tw_need setpriv
 
 shared=/usr/share/games/tavrimo
 player_home=""
@@ -108,16 +108,9 @@ tw_log "window after $TW_WINDOW_MS ms, the first white frame seen after $first_f
 tw_key Escape
 tw_expect_exit "Escape"
 
-default_table=""
-for p in 52500 42000 31500 21000 10500; do
-    default_table+="050000004444444444$(printf '%02x%02x%02x%02x' $((p & 255)) $((p >> 8 & 255)) \
-        $((p >> 16 & 255)) $((p >> 24 & 255)))"
-done
 hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 tw_check "H.score is in the player's ~/.local/share/tavrimo" [ -f "$saved/H.score" ]
-tw_check "H.score is 65 bytes" [ "$(stat -c %s "$saved/H.score" 2>/dev/null)" = 65 ]
-tw_check "H.score holds the default table" \
-    [ "$(hex "$saved/H.score" 2>/dev/null)" = "$default_table" ]
+tw_check "H.score holds the default table" tw_default_table "$saved/H.score"
 tw_check "OPT is in the player's ~/.local/share/tavrimo" [ -f "$saved/OPT" ]
 tw_check "the saved files belong to nobody" \
     [ "$(stat -c %U "$saved/H.score" "$saved/OPT" 2>/dev/null | sort -u)" = nobody ]

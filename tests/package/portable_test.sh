@@ -33,8 +33,7 @@ tw_start
 tw_log "window after $TW_WINDOW_MS ms"
 tw_key Escape
 tw_expect_exit "Escape"
-tw_check "H.score is in the archive's Data/ (65 bytes)" \
-    [ "$(stat -c %s "$game/Data/H.score" 2>/dev/null)" = 65 ]
+tw_check "H.score in the archive's Data/ is the default table" tw_default_table "$game/Data/H.score"
 tw_check "OPT is in the archive's Data/" [ -f "$game/Data/OPT" ]
 tw_check "no score table, options or tavrimo folder in the HOME" \
     [ -z "$(find "$TW_DIR/home" -name H.score -o -name OPT -o -name tavrimo)" ]

@@ -5,7 +5,7 @@
 # then the names that tie them together (application id, launchable, icon name, binary)
 # the icon theme's pictures at their stated sizes; and the build installed into a temporary
 # prefix, where each file must land in its place and appstreamcli validate-tree must find
-# them together. Skips (77) when a tool is missing.
+# them together. A missing tool is a failure (scripts/setup.sh installs them).
 #
 #   validate_test.sh <desktop entry> <metainfo> <tavrimo.6.gz> <hicolor icon folder> <build>
 set -uo pipefail
@@ -13,12 +13,7 @@ desktop=$1 metainfo=$2 manpage=$3 icons=$4 build=$5
 # The checks and their report, as in the window tests.
 source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
 
-for tool in desktop-file-validate appstreamcli man identify gzip cmake; do
-    if ! command -v "$tool" >/dev/null; then
-        tw_log "skipped: $tool is not installed"
-        exit 77
-    fi
-done
+tw_need desktop-file-validate appstreamcli man identify gzip cmake
 
 # --- The validators; their whole output goes into the test tw_log -------------------
 out=$(desktop-file-validate "$desktop" 2>&1)

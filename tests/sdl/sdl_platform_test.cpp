@@ -229,7 +229,8 @@ Ink FindInk(const std::vector<uint32_t>& argb, int width, int x0, int y0, int x1
 const char* kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
 TEST_F(SdlTest, TrueTypeTextWidthIsTheSumOfAdvancesAndInkStaysInTheLineBox) {
-    if (!fs::exists(kLiberationSans)) GTEST_SKIP() << "fonts-liberation is not installed";
+    ASSERT_TRUE(fs::exists(kLiberationSans))
+        << "fonts-liberation is not installed (scripts/setup.sh)";
     SdlPlatform& machine = Open();
     machine.LoadFont(kLiberationSans, 18);
     ASSERT_FALSE(machine.UsingBuiltinFont());

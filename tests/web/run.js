@@ -6,7 +6,7 @@
 //   node tests/web/run.js <site folder> <out folder> [<Linux screens folder>]
 //
 // Screenshots and a log of each test go to the out folder. Exit status 0 when every test
-// passed; the comparisons with the Linux screens are left out when no folder is given.
+// passed; without the Linux screens the tests that compare with them fail.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -267,14 +267,47 @@ async function toHighScores(page) {
   await sleep(300);
 }
 
+// Whether the tile in hand, centred at (448, 64), is the joker: the joker's colour steps every
+// frame, any other tile stands still, so two pictures of it a quarter of a second apart differ
+// only for the joker.
+async function handIsJoker(page, tag) {
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width / W;
+  const a = readPng(await shot(page, `${tag}-hand-a`));
+  await sleep(250);
+  const b = readPng(await shot(page, `${tag}-hand-b`));
+  const x0 = Math.round(420 * scale), x1 = Math.round(476 * scale);
+  const y0 = Math.round(36 * scale), y1 = Math.round(92 * scale);
+  let n = 0, all = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      all++;
+      const i = (y * a.width + x) * a.channels, j = (y * b.width + x) * b.channels;
+      if (a.data[i] !== b.data[j] || a.data[i + 1] !== b.data[j + 1] || a.data[i + 2] !== b.data[j + 2]) n++;
+    }
+  }
+  return n / all > 0.05;
+}
+
+// Bins the tile in hand with the given action and says whether it was the joker (seen just
+// before).
+async function binTile(page, tag, action) {
+  const joker = await handIsJoker(page, tag);
+  await action();
+  if (joker) log('  a joker was binned');
+  return joker;
+}
+
 // Offers the tile in hand to the cells beside level one's two targets, (4, 3) and (8, 3),
-// until one takes it; when none does, a right click bins the tile (-20) and the next one is
-// offered. A placed tile shows in its cell; a refused one leaves the cell as it was. Returns
-// the cell, the screenshots around that click and how many tiles were binned.
+// until one takes it; when none does, a right click bins the tile (-20, or +100 for the joker)
+// and the next one is offered. A placed tile shows in its cell; a refused one leaves the cell
+// as it was. Returns the cell, the screenshots around that click, how many tiles were binned
+// and how many of those were jokers.
 async function placeOneTile(page, tag, clickAt = click) {
   const order = [[4, 2], [8, 2], [4, 4], [8, 4], [3, 3], [5, 3], [7, 3], [9, 3]];
   // A piece fits one of the first level's two targets a little under half the time, so eight
   // pieces in a row that fit neither come about once in a hundred calls; twenty, never.
+  let jokers = 0;
   for (let binned = 0; binned < 20; binned++) {
     for (const [c, r] of order) {
       await park(page);
@@ -287,9 +320,10 @@ async function placeOneTile(page, tag, clickAt = click) {
       const box = await page.locator('#canvas').boundingBox();
       const scale = box.width / W;
       const share = cellChanges(before, after, scale).find((ch) => ch.cell[0] === c && ch.cell[1] === r).share;
-      if (share > 0.5) return { cell: [c, r], before, after, scale, binned };
+      if (share > 0.5) return { cell: [c, r], before, after, scale, binned, jokers };
     }
-    await click(page, PARK[0], PARK[1], 'right');
+    await park(page);
+    if (await binTile(page, tag, () => click(page, PARK[0], PARK[1], 'right'))) jokers++;
     await sleep(600);
   }
   throw new Failure('no cell took a tile');
@@ -301,7 +335,7 @@ const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
 test('screens match the Linux build', async ({ browser, server }) => {
-  if (!LINUX) { log('  skipped: no Linux screens'); return 'skip'; }
+  if (!LINUX) throw new Failure('no Linux screens to compare with (tests/web/run.sh takes them)');
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
   // The title stands still for its first two seconds, until the demonstration places its first
@@ -346,15 +380,19 @@ test('a game with real clicks; the table and volume kept; another player', async
   await click(page, 448, 192);  // start a game
   await sleep(500);
   const placed = await placeOneTile(page, 'game');
-  log(`  a tile went into cell ${placed.cell} (${placed.binned} binned before)`);
+  log(`  a tile went into cell ${placed.cell} (${placed.binned} binned before, ${placed.jokers} of them jokers)`);
+  let jokers = placed.jokers;
+  await park(page);
+  await sleep(300);  // the new tile in hand
+  if (await binTile(page, 'game-bin', () => click(page, 448, 720))) jokers++;  // the bin
+  await park(page);
+  await sleep(300);
+  if (await binTile(page, 'game-right', () => click(page, 700, 600, 'right'))) jokers++;  // a right click
+  await sleep(300);
   // Each binned piece costs 20, unless it was the joker (one piece in seventeen), which pays
-  // 100: the score is +10 for the tile, -20 for each binned piece and +120 for each joker.
+  // 100: the score is +10 for the tile, -20 for each other piece binned and +100 for each joker.
   const bins = 2 + placed.binned;
-  const scoreWith = (jokers) => 10 - 20 * bins + 120 * jokers;
-  await click(page, 448, 720);         // the bin: -20
-  await sleep(300);
-  await click(page, 700, 600, 'right'); // a right click: -20
-  await sleep(300);
+  const expected = 10 - 20 * (bins - jokers) + 100 * jokers;
   await click(page, 864, 32);          // volume: two thirds -> one third
   await waitPlayerFile(page, 'OPT', (b) => b.length === 1 && b[0] === 2,
     'the volume is saved when it changes: OPT holds 2 before the game ends');
@@ -365,10 +403,8 @@ test('a game with real clicks; the table and volume kept; another player', async
   const table = decodeTable(await waitPlayerFile(page, 'H.score',
     (b) => decodeTable(b).some(([n]) => n === 'PAGE'), 'the table is saved when a name enters it'));
   log(`  table: ${JSON.stringify(table)}`);
-  const jokers = (table[0][1] - scoreWith(0)) / 120;
-  check(table.length === 5 && table[0][0] === 'PAGE' && Number.isInteger(jokers) &&
-    jokers >= 0 && jokers <= bins,
-  `PAGE leads the table with +10 for the tile, -20 for each of the ${bins} pieces binned and +100 for a joker: ${table[0][1]} = ${scoreWith(0)} + 120 x ${jokers}`);
+  check(table.length === 5 && table[0][0] === 'PAGE' && table[0][1] === expected,
+    `PAGE leads the table with +10 for the tile, -20 for each of the ${bins - jokers} pieces binned and +100 for each of the ${jokers} jokers binned: ${expected} (${table[0][1]})`);
   check(table[4][0] === 'DDDDD' && table[4][1] === -4000, 'the lowest old entry dropped out');
   await park(page);
   await sleep(300);
@@ -401,10 +437,9 @@ test('a game with real clicks; the table and volume kept; another player', async
   const fresh = await shot(page2, 'other-player-table');
   const same = differing(fresh, afterReload, [], 'other-player-diff');
   check(same > 1000, `its table is not the first player's (${same} pixels differ)`);
-  if (LINUX) {
-    const n2 = differing(fresh, path.join(LINUX, 'highscores.png'), [], 'other-linux-diff');
-    check(n2 === 0, `its table is the default one, as the Linux build shows it (${n2} differ)`);
-  }
+  if (!LINUX) throw new Failure('no Linux screens to compare the default table with');
+  const n2 = differing(fresh, path.join(LINUX, 'highscores.png'), [], 'other-linux-diff');
+  check(n2 === 0, `its table is the default one, as the Linux build shows it (${n2} differ)`);
   await other.close();
 });
 
@@ -514,7 +549,8 @@ test('a missing .data file: the page says so', async ({ browser, site }) => {
     await page.waitForSelector('#message:not([hidden])', { timeout: 15000 });
     const text = await page.textContent('#message');
     log(`  message: ${text}`);
-    check(/could not be loaded|stopped/.test(text), 'the page shows an error message');
+    check(/could not be loaded|stopped/.test(text) && text.includes('tavrimo.data'),
+      'the page says the game could not be loaded and names the file that failed');
     await page.screenshot({ path: path.join(OUT, 'missing-data.png') });
   } finally {
     await context.close();
@@ -626,113 +662,128 @@ test('a new version: the next visit replaces the offline copy', async ({ browser
   }
 });
 
-test('sound: silent until the first click, then a placement heard at the chosen volume', async ({ browser, server }) => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  // Everything connected to the page's audio output is also recorded: the samples the page
-  // really sends to the speakers, after the game's mixing and the browser's audio graph.
-  await context.addInitScript(() => {
-    // Headless Chromium lets every page start its sound at once; a browser on a desktop allows
-    // it only after the player's first click or key. That rule is put back here: a new audio
-    // context starts suspended, and resuming it is refused until the page has had a user
-    // activation.
-    const Native = window.AudioContext;
-    window.AudioContext = window.webkitAudioContext = class extends Native {
-      constructor(...args) { super(...args); Native.prototype.suspend.call(this); }
-      resume() {
-        if (!navigator.userActivation.hasBeenActive) {
-          return Promise.reject(new DOMException('no user activation yet', 'NotAllowedError'));
+test('sound: silent until the first click, then a placement heard at the chosen volume', async ({ server }) => {
+  // A browser with a desktop browser's rule for sound: a page may start its audio only once
+  // the player has clicked or pressed a key in it (Chrome's default outside headless mode).
+  // Until the first click nothing here may give the page a user activation, and a script the
+  // test runs in the page (page.evaluate and the waits built on it) counts as one: the page
+  // is only watched, through what it prints to the console.
+  const browser = await chromium.launch({ executablePath: CHROMIUM,
+    args: [...ARGS.filter((a) => !a.startsWith('--autoplay-policy')), '--autoplay-policy=document-user-activation-required'] });
+  try {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+    // Everything connected to the page's audio output is also recorded: the samples the page
+    // really sends to the speakers, after the game's mixing and the browser's audio graph.
+    await context.addInitScript(() => {
+      const rec = window.tavRecording = { contexts: [], left: [], frames: 0, loud: 0 };
+      setInterval(() => console.log('tav-audio ' + JSON.stringify({
+        sinceFirstFrame: window.tavFirstFrameMs === undefined ? -1 : performance.now() - window.tavFirstFrameMs,
+        activated: navigator.userActivation.hasBeenActive,
+        states: rec.contexts.map((c) => c.state),
+        loud: rec.loud,
+      })), 200);
+      const connect = AudioNode.prototype.connect;
+      AudioNode.prototype.connect = function (target, ...rest) {
+        const result = connect.call(this, target, ...rest);
+        if (target instanceof AudioDestinationNode && !this.tavTap) {
+          const ctx = this.context;
+          const tap = ctx.createScriptProcessor(4096, 2, 2);
+          tap.tavTap = true;
+          tap.onaudioprocess = (e) => {
+            const left = Float32Array.from(e.inputBuffer.getChannelData(0));
+            rec.left.push(left);
+            rec.frames += left.length;
+            rec.loud += left.filter((v) => Math.abs(v) > 1e-4).length;
+          };
+          connect.call(this, tap);
+          connect.call(tap, ctx.destination);  // a processor runs only when connected; it adds silence
+          rec.contexts.push(ctx);
         }
-        return Native.prototype.resume.call(this);
-      }
+        return result;
+      };
+    });
+    const page = await context.newPage();
+    let report = null;
+    page.on('console', (m) => { if (m.text().startsWith('tav-audio ')) report = JSON.parse(m.text().slice(10)); });
+    await page.goto(server.url);
+    // The title's demonstration places its first piece, with the placement sound, two seconds
+    // after the first frame.
+    const end = Date.now() + 40000;
+    while (!(report && report.sinceFirstFrame > 2600) && Date.now() < end) await sleep(100);
+    log(`  audio before any click: ${JSON.stringify(report)}`);
+    check(report && report.sinceFirstFrame > 2600 && !report.activated,
+      'the title ran for 2.6 s with no user activation given to the page');
+    check(report.states.length === 1 && report.states[0] !== 'running' && report.loud === 0,
+      'before the first click the page\'s one audio output waits and nothing is heard, the title\'s placement included');
+    await toMenu(page);
+    await checkWithin(page.waitForFunction(() => tavRecording.contexts[0].state === 'running', null,
+      { timeout: 5000 }), 'the first click starts the audio device');
+    const rate = await page.evaluate(() => tavRecording.contexts[0].sampleRate);
+    await click(page, 448, 192);  // start a game
+    await sleep(600);
+    let mark = 0;
+    const markedClick = async (p, x, y) => {
+      mark = await p.evaluate(() => tavRecording.frames);
+      await click(p, x, y);
     };
-    const rec = window.tavRecording = { contexts: [], left: [], frames: 0 };
-    const connect = AudioNode.prototype.connect;
-    AudioNode.prototype.connect = function (target, ...rest) {
-      const result = connect.call(this, target, ...rest);
-      if (target instanceof AudioDestinationNode && !this.tavTap) {
-        const ctx = this.context;
-        const tap = ctx.createScriptProcessor(4096, 2, 2);
-        tap.tavTap = true;
-        tap.onaudioprocess = (e) => {
-          rec.left.push(Float32Array.from(e.inputBuffer.getChannelData(0)));
-          rec.frames += e.inputBuffer.length;
-        };
-        connect.call(this, tap);
-        connect.call(tap, ctx.destination);  // a processor runs only when connected; it adds silence
-        rec.contexts.push(ctx);
+    await placeOneTile(page, 'sound', markedClick);
+    await sleep(800);
+    const heard = await page.evaluate(({ from, count }) => {
+      const all = new Float32Array(tavRecording.frames);
+      let at = 0;
+      for (const chunk of tavRecording.left) { all.set(chunk, at); at += chunk.length; }
+      return Array.from(all.subarray(from, from + count));
+    }, { from: mark, count: Math.round(rate * 1.5) });
+    // The placement sound as the browser decodes the shipped file, at the same rate.
+    const bytes = Array.from(fs.readFileSync(path.join(__dirname, '../../Data/sfx/setz.ogg')));
+    const reference = await page.evaluate(async ({ bytes, rate }) => {
+      const ctx = new OfflineAudioContext(2, rate, rate);
+      const buffer = await ctx.decodeAudioData(new Uint8Array(bytes).buffer);
+      return Array.from(buffer.getChannelData(0));
+    }, { bytes, rate });
+    fs.writeFileSync(path.join(OUT, 'sound.json'), JSON.stringify({ rate, heard, reference }));
+    // The recording from the first sample heard, against the reference from the offset where
+    // it fits best: the recording has been seen to begin up to a few hundred samples into the
+    // sound (on a busy machine), so the two are lined up before the gain is measured.
+    const start = heard.findIndex((v) => Math.abs(v) > 1e-4);
+    check(start >= 0, 'something is heard after the click');
+    const span = Math.min(4000, heard.length - start, reference.length - 2048);
+    let best = { corr: -1, offset: 0 };
+    for (let offset = 0; offset < 2048; offset++) {
+      let dot = 0, e1 = 0, e2 = 0;
+      for (let i = 0; i < span; i++) {
+        const h = heard[start + i], r = reference[offset + i];
+        dot += h * r; e1 += h * h; e2 += r * r;
       }
-      return result;
-    };
-  });
-  const page = await context.newPage();
-  await openGame(page, server.url);
-  await sleep(500);
-  const before = await page.evaluate(() => tavRecording.contexts.map((c) => c.state));
-  log(`  audio before any click: ${JSON.stringify(before)}`);
-  check(before.length === 1 && before[0] !== 'running', 'before the first click the sound waits');
-  await toMenu(page);
-  await checkWithin(page.waitForFunction(() => tavRecording.contexts[0].state === 'running', null,
-    { timeout: 5000 }), 'the first click starts the audio device');
-  const rate = await page.evaluate(() => tavRecording.contexts[0].sampleRate);
-  await click(page, 448, 192);  // start a game
-  await sleep(600);
-  let mark = 0;
-  const markedClick = async (p, x, y) => {
-    mark = await p.evaluate(() => tavRecording.frames);
-    await click(p, x, y);
-  };
-  await placeOneTile(page, 'sound', markedClick);
-  await sleep(800);
-  const heard = await page.evaluate(({ from, count }) => {
-    const all = new Float32Array(tavRecording.frames);
-    let at = 0;
-    for (const chunk of tavRecording.left) { all.set(chunk, at); at += chunk.length; }
-    return Array.from(all.subarray(from, from + count));
-  }, { from: mark, count: Math.round(rate * 1.5) });
-  // The placement sound as the browser decodes the shipped file, at the same rate.
-  const bytes = Array.from(fs.readFileSync(path.join(__dirname, '../../Data/sfx/setz.ogg')));
-  const reference = await page.evaluate(async ({ bytes, rate }) => {
-    const ctx = new OfflineAudioContext(2, rate, rate);
-    const buffer = await ctx.decodeAudioData(new Uint8Array(bytes).buffer);
-    return Array.from(buffer.getChannelData(0));
-  }, { bytes, rate });
-  fs.writeFileSync(path.join(OUT, 'sound.json'), JSON.stringify({ rate, heard, reference }));
-  // The recording from the first sample heard, against the reference from the offset where
-  // it fits best: the recording has been seen to begin up to a few hundred samples into the
-  // sound (on a busy machine), so the two are lined up before the gain is measured.
-  const start = heard.findIndex((v) => Math.abs(v) > 1e-4);
-  check(start >= 0, 'something is heard after the click');
-  const span = Math.min(4000, heard.length - start, reference.length - 2048);
-  let best = { corr: -1, offset: 0 };
-  for (let offset = 0; offset < 2048; offset++) {
-    let dot = 0, e1 = 0, e2 = 0;
-    for (let i = 0; i < span; i++) {
-      const h = heard[start + i], r = reference[offset + i];
-      dot += h * r; e1 += h * h; e2 += r * r;
+      const corr = dot / Math.sqrt(e1 * e2);
+      if (corr > best.corr) best = { corr, offset };
     }
-    const corr = dot / Math.sqrt(e1 * e2);
-    if (corr > best.corr) best = { corr, offset };
+    let dot = 0, energy = 0;
+    for (let i = 0; i < span; i++) {
+      dot += heard[start + i] * reference[best.offset + i];
+      energy += reference[best.offset + i] ** 2;
+    }
+    const gainDb = 20 * Math.log10(dot / energy);  // least-squares gain of the reference
+    const expectedDb = -(1 - Math.pow(2 / 3, 0.1)) * 100;  // volume two thirds, the start value
+    log(`  device ${rate} Hz; heard ${((start / rate) * 1000).toFixed(0)} ms after the click, from the sound's sample ${best.offset}; correlation ${best.corr.toFixed(5)}; gain ${gainDb.toFixed(3)} dB, the game's ${expectedDb.toFixed(3)} dB`);
+    // A quiet machine gives a correlation of 1.00000 and the gain to 0.002 dB; a busy one can
+    // make the page's audio callback late, which leaves small gaps (0.9966 and 0.06 dB seen).
+    // The next volume step is 6 dB away, and a linear volume law (2/3 = -3.52 dB) 0.45 dB.
+    check(best.corr > 0.99, 'the placement sound is what the page sends to its output');
+    check(Math.abs(gainDb - expectedDb) < 0.2, 'at the volume the game chose (within 0.2 dB)');
+  } finally {
+    await browser.close();
   }
-  let dot = 0, energy = 0;
-  for (let i = 0; i < span; i++) {
-    dot += heard[start + i] * reference[best.offset + i];
-    energy += reference[best.offset + i] ** 2;
-  }
-  const gainDb = 20 * Math.log10(dot / energy);  // least-squares gain of the reference
-  const expectedDb = -(1 - Math.pow(2 / 3, 0.1)) * 100;  // volume two thirds, the start value
-  log(`  device ${rate} Hz; heard ${((start / rate) * 1000).toFixed(0)} ms after the click, from the sound's sample ${best.offset}; correlation ${best.corr.toFixed(5)}; gain ${gainDb.toFixed(3)} dB, the game's ${expectedDb.toFixed(3)} dB`);
-  // A quiet machine gives a correlation of 1.00000 and the gain to 0.002 dB; a busy one can
-  // make the page's audio callback late, which leaves small gaps (0.9966 and 0.06 dB seen).
-  // The next volume step is 6 dB away, and a linear volume law (2/3 = -3.52 dB) 0.45 dB.
-  check(best.corr > 0.99, 'the placement sound is what the page sends to its output');
-  check(Math.abs(gainDb - expectedDb) < 0.2, 'at the volume the game chose (within 0.2 dB)');
-  await context.close();
 });
 
 // ---- Running them --------------------------------------------------------------------------
 
 (async () => {
   const only = process.env.TAV_WEB_TESTS ? new RegExp(process.env.TAV_WEB_TESTS) : null;
+  if (only && !tests.some((t) => only.test(t.name))) {
+    console.error(`TAV_WEB_TESTS=${process.env.TAV_WEB_TESTS} selects no test; the tests are:\n${tests.map((t) => `  ${t.name}`).join('\n')}`);
+    process.exit(1);
+  }
   const server = await serve(SITE);
   const browser = await chromium.launch({ executablePath: CHROMIUM, args: ARGS });
   let failed = 0;
@@ -743,7 +794,8 @@ test('sound: silent until the first click, then a placement heard at the chosen 
     const start = Date.now();
     let result;
     try {
-      result = (await t.fn({ browser, server, site: SITE })) === 'skip' ? 'skipped' : 'pass';
+      await t.fn({ browser, server, site: SITE });
+      result = 'pass';
     } catch (e) {
       failed++;
       result = 'FAIL';

@@ -20,13 +20,9 @@ fi
 
 rm -rf "$out"
 mkdir -p "$out"
-linux=()
-if [ -x "$root/build/tavrimo" ] && [ -x "$root/build/tests/tav_send_close" ] &&
-    command -v Xvfb >/dev/null; then
-    bash "$here/linux_screens.sh" "$root/build/tavrimo" "$root/Data" \
-        "$root/build/tests/tav_send_close" "$out/linux"
-    linux=("$out/linux")
-else
-    echo "web tests: no Linux build in build/, so no screens to compare with"
-fi
-node "$here/run.js" "$root/build-web/site" "$out" "${linux[@]}"
+# The screens are compared with the Linux build's: without it the comparisons cannot be made.
+[ -x "$root/build/tavrimo" ] && [ -x "$root/build/tests/tav_send_close" ] ||
+    { echo "web tests: no Linux build in build/ to compare the screens with (cmake --preset default)" >&2; exit 1; }
+bash "$here/linux_screens.sh" "$root/build/tavrimo" "$root/Data" \
+    "$root/build/tests/tav_send_close" "$out/linux"
+node "$here/run.js" "$root/build-web/site" "$out" "$out/linux"

@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 zip=$(realpath "$1")
 [ -f "$zip" ] || { echo "[zip_test] FAIL: no $zip"; exit 1; }
-command -v chromium >/dev/null || { echo "[zip_test] no chromium"; exit 77; }
+command -v chromium >/dev/null || { echo "[zip_test] FAIL: no chromium (bash scripts/setup.sh web)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && unzip -q "$zip")

@@ -70,16 +70,22 @@ tw_cleanup() {
     if [ -n "${TW_DIR:-}" ] && [ -n "${TW_KEEP:-}" ]; then echo "kept $TW_DIR"; fi
 }
 
-# tw_init_x: the tools (skips with 77 when one is missing), the temporary
-# folder with its EXIT trap, and the X server; no copy of the game.
-tw_init_x() {
+# tw_need <tool>...: each tool is installed, or the test fails at once (scripts/setup.sh
+# installs every one of them, so a missing tool is a broken machine, not a reason to skip).
+tw_need() {
     local tool
-    for tool in Xvfb xdotool import "$TW_CONVERT" compare identify timeout; do
+    for tool in "$@"; do
         if ! command -v "$tool" >/dev/null; then
-            tw_log "skipped: $tool is not installed"
-            exit $TW_SKIP
+            tw_log "FAIL: $tool is not installed (bash scripts/setup.sh installs it)"
+            exit 1
         fi
     done
+}
+
+# tw_init_x: the tools, the temporary folder with its EXIT trap, and the X server; no copy
+# of the game.
+tw_init_x() {
+    tw_need Xvfb xdotool import "$TW_CONVERT" compare identify timeout
     TW_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-window.XXXXXX")
     trap tw_cleanup EXIT
     mkdir -p "$TW_DIR/shots"
@@ -148,11 +154,27 @@ tw_start() {
     xdotool windowfocus "$TW_WINDOW"
     # A player clicks on a picture: wait for the first frame (an empty window is one colour).
     # Under Wine it comes a second or two after the window; a click before it can be lost.
+    # A window that shows no picture in time, or a game that ends before it draws, is a failed
+    # start.
+    local drawn=""
     for i in $(seq $((TW_START_SECONDS * 5))); do
-        [ "$(identify -format %k "$(tw_shot start)" 2>/dev/null)" -gt 1 ] 2>/dev/null && break
+        if [ "$(identify -format %k "$(tw_shot start)" 2>/dev/null)" -gt 1 ] 2>/dev/null; then
+            drawn=1
+            break
+        fi
         kill -0 "$TW_GAME_PID" 2>/dev/null || break
         sleep 0.2
     done
+    if [ -z "$drawn" ]; then
+        if kill -0 "$TW_GAME_PID" 2>/dev/null; then
+            tw_fail "the window showed no picture within $TW_START_SECONDS s"
+        else
+            tw_fail "the game ended before it drew its first frame"
+        fi
+        cat "$TW_STDERR"
+        TW_KEEP=1
+        exit 1
+    fi
     sleep 0.5  # a few frames, so the focus change has been handled
 }
 
@@ -257,6 +279,46 @@ tw_expect_exit() {
     tw_check "$what: nothing on standard error" [ ! -s "$TW_STDERR" ]
     [ -s "$TW_STDERR" ] && sed 's/^/    stderr: /' "$TW_STDERR"
     return 0
+}
+
+# tw_score_table <file>: the records of a score file as "NAME points" lines, one a line;
+# fails unless the file is exactly five whole records (a 32-bit little-endian name length,
+# the name, 32-bit little-endian signed points).
+tw_score_table() {
+    local bytes
+    bytes=($(od -An -v -tu1 "$1" 2>/dev/null)) || return 1
+    local n=${#bytes[@]} at=0 record length points name i hex char
+    for record in 1 2 3 4 5; do
+        [ $((n - at)) -ge 4 ] || return 1
+        length=$((bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24))
+        [ "$length" -le 255 ] || return 1
+        [ $((n - at - 4)) -ge $((length + 4)) ] || return 1
+        name=""
+        for ((i = at + 4; i < at + 4 + length; i++)); do
+            printf -v hex '%02x' "${bytes[i]}"
+            printf -v char "\\x$hex"
+            name+=$char
+        done
+        at=$((at + 4 + length))
+        points=$((bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24))
+        [ "$points" -ge 2147483648 ] && points=$((points - 4294967296))
+        at=$((at + 4))
+        echo "$name $points"
+    done
+    [ "$at" -eq "$n" ]
+}
+
+# The table a game starts from when it finds no score file, and writes back unchanged when
+# nobody entered it: DDDDD five times, 52500 down to 10500 in steps of 10500.
+TW_DEFAULT_TABLE=$(printf 'DDDDD %s\n' 52500 42000 31500 21000 10500)
+
+# tw_default_table <file>: the file holds exactly the default table, record by record.
+tw_default_table() {
+    local table
+    table=$(tw_score_table "$1") || { tw_log "    $1 is not five whole records"; return 1; }
+    [ "$table" = "$TW_DEFAULT_TABLE" ] && return 0
+    tw_log "    $1 holds: $(echo $table)"
+    return 1
 }
 
 # The result line and exit status of a test script.

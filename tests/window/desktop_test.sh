@@ -10,7 +10,7 @@ tw_init "$1" "$2" "$3"
 packaging="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../packaging" && pwd)"
 desktop="$packaging/org.tavrimo.Tavrimo.desktop"
 icon="$packaging/icons/hicolor/64x64/apps/org.tavrimo.Tavrimo.png"
-command -v xprop >/dev/null || { tw_log "skipped: xprop is not installed"; exit $TW_SKIP; }
+tw_need xprop
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ -n "$wm_class" ] || { tw_log "no StartupWMClass in $desktop"; exit 1; }
 

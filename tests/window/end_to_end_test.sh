@@ -47,19 +47,15 @@ tw_wait_frame "back on the menu" "$gfx/XOk.png" 6 448 499
 tw_key Escape
 tw_expect_exit "Escape"
 
-# The file: five records of length, name and points; ours first.
-hex=$(od -An -tx1 -v "$scores" | tr -d ' \n')
-tw_check "score file is 63 bytes (names of 3 + 4 x 5 letters)" [ "$(stat -c %s "$scores")" = "63" ]
-tw_check "first record is the name CAB" [ "${hex:0:14}" = "03000000434142" ]
-points_hex=${hex:14:8}
-points=$(( 16#${points_hex:6:2}${points_hex:4:2}${points_hex:2:2}${points_hex:0:2} ))
-[ "$points" -ge 2147483648 ] && points=$((points - 4294967296))
-tw_check "its points beat the old first place ($points > 52500)" [ "$points" -gt 52500 ]
-expected_rest=""
-for p in 52500 42000 31500 21000; do
-    expected_rest+="050000004444444444$(printf '%02x%02x%02x%02x' $((p & 255)) $((p >> 8 & 255)) $((p >> 16 & 255)) $((p >> 24 & 255)))"
-done
-tw_check "the other four records are the default table's first four" [ "${hex:22}" = "$expected_rest" ]
+# The file: five whole records, ours first, then the default table's first four.
+table=$(tw_score_table "$scores")
+whole=$?
+tw_check "the score file is five whole records" [ "$whole" -eq 0 ]
+read -r name points <<<"$table"
+tw_check "first record is the name CAB (was $name)" [ "$name" = CAB ]
+tw_check "its points beat the old first place ($points > 52500)" [ "${points:-0}" -gt 52500 ]
+tw_check "the other four records are the default table's first four" \
+    [ "$(tail -n +2 <<<"$table")" = "$(head -n 4 <<<"$TW_DEFAULT_TABLE")" ]
 
 # A second start: the name is still first.
 tw_start

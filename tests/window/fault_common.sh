@@ -53,32 +53,6 @@ fault_write_table() {
     done
 }
 
-# fault_table <file>: prints the records as "NAME points" lines, one a line;
-# fails unless the file is exactly five whole records.
-fault_table() {
-    local bytes
-    bytes=($(od -An -v -tu1 "$1" 2>/dev/null)) || return 1
-    local n=${#bytes[@]} at=0 record length points name i hex char
-    for record in 1 2 3 4 5; do
-        [ $((n - at)) -ge 4 ] || return 1
-        length=$((bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24))
-        [ "$length" -le 255 ] || return 1
-        [ $((n - at - 4)) -ge $((length + 4)) ] || return 1
-        name=""
-        for ((i = at + 4; i < at + 4 + length; i++)); do
-            printf -v hex '%02x' "${bytes[i]}"
-            printf -v char "\\x$hex"
-            name+=$char
-        done
-        at=$((at + 4 + length))
-        points=$((bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24))
-        [ "$points" -ge 2147483648 ] && points=$((points - 4294967296))
-        at=$((at + 4))
-        echo "$name $points"
-    done
-    [ "$at" -eq "$n" ]
-}
-
 # fault_lines <lines...>: the same lines joined, for comparing tables.
 fault_lines() { printf '%s\n' "$@"; }
 
@@ -142,7 +116,7 @@ fault_expect_end() {
 FAULT_BROKEN=0
 fault_check_killed() {
     local run=$1 scores=$2 opt=$3 even=$4 odd=$5
-    FAULT_NOW=$(fault_table "$scores")
+    FAULT_NOW=$(tw_score_table "$scores")
     if [ "$FAULT_NOW" != "$even" ] && [ "$FAULT_NOW" != "$odd" ]; then
         FAULT_BROKEN=$((FAULT_BROKEN + 1))
         tw_fail "run $run: Data/H.score is neither table: $(fault_bytes "$scores")"

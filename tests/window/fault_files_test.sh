@@ -28,7 +28,7 @@ start_damaged() {
     tw_key Escape
     fault_expect_end "$what" 1 "Data/H.score"
     tw_check "$what: the saved table keeps the whole records and fills up with defaults" \
-        [ "$(fault_table "$scores")" = "$(fault_lines "$@")" ]
+        [ "$(tw_score_table "$scores")" = "$(fault_lines "$@")" ]
 }
 
 # --- A damaged score file, in each of its forms ------------------------------
@@ -87,7 +87,7 @@ tw_key Escape
 fault_expect_end "folder at Data/OPT" 1 "Data/OPT"
 tw_check "folder at Data/OPT: still an empty folder" fault_empty_folder "$opt"
 tw_check "folder at Data/OPT: the score table is written all the same" \
-    [ "$(fault_table "$scores" | wc -l)" = 5 ]
+    [ "$(tw_score_table "$scores" | wc -l)" = 5 ]
 
 # --- Nothing can be written when the game ends --------------------------------
 # end_unwritable <what> <make it so>: the game starts on a table and level 2,

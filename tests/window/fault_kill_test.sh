@@ -22,7 +22,7 @@ budget=${FAULT_KILL_SECONDS:-140}
 
 fault_write_table "$scores" "AAAAA 900" "BBBBB 900" "CCCCC 700" "DDDDD 700" "EEEEE 500"
 printf '\x01' >"$opt"
-even=$(fault_table "$scores")
+even=$(tw_score_table "$scores")
 odd=$(fault_lines "BBBBB 900" "AAAAA 900" "DDDDD 700" "CCCCC 700" "EEEEE 500")
 touch -m "$scores"  # see start_quietly
 
@@ -125,7 +125,7 @@ tw_expect_exit "a clean run after the kills"
 left_after=$(find "$data" -maxdepth 1 -name '*.new-*')
 tw_log "$left_before half-written files were there before the clean run"
 tw_check "the clean run left no *.new-* file${left_after:+: $left_after}" [ -z "$left_after" ]
-final=$(fault_table "$scores")
+final=$(tw_score_table "$scores")
 tw_check "after the clean run Data/H.score is the old or the new table, whole" \
     one_of "$final" "$even" "$odd"
 tw_check "at least $min_runs runs in the time allowed" [ "$runs" -ge "$min_runs" ]

@@ -13,7 +13,7 @@ tw_init "$1" "$2" "$3"
 
 build=$(dirname "$(realpath "$1")")
 [ -f "$build/cmake_install.cmake" ] || { tw_log "no cmake_install.cmake in $build"; exit 1; }
-command -v cmake >/dev/null || { tw_log "skipped: cmake is not installed"; exit $TW_SKIP; }
+tw_need cmake desktop-file-validate gio
 
 # A prefix with a space and a dollar sign, as a home folder may have: the desktop entry must
 # quote the program's path.
@@ -58,8 +58,7 @@ expect_saved() {
     local what=$1 folder=$2
     tw_check "$what: $folder holds H.score and OPT" \
         [ "$(ls -A "$folder" 2>/dev/null | tr '\n' ' ')" = "H.score OPT " ]
-    tw_check "$what: H.score is the 65-byte default table" \
-        [ "$(stat -c %s "$folder/H.score" 2>/dev/null)" = 65 ]
+    tw_check "$what: H.score is the default table" tw_default_table "$folder/H.score"
     tw_check "$what: OPT holds the one byte 1" [ "$(fault_bytes "$folder/OPT")" = 1 ]
 }
 
@@ -91,31 +90,27 @@ tw_check "the desktop entry is valid" desktop-file-validate "$entry"
 exec_line="Exec=\"$(printf '%s' "$prefix/games/tavrimo" | sed 's/\$/\\\\$/g')\""
 tw_check "the desktop entry starts the program by its quoted absolute path" \
     grep -qxF "$exec_line" "$entry"
-if command -v gio >/dev/null; then
-    # gio reads the Exec line as every desktop does; its PATH lacks the prefix.
-    (cd / && exec env PATH=/usr/bin:/bin timeout 20 gio launch "$entry") \
-        >"$TW_DIR/gio.log" 2>&1
-    launched=""
-    for _ in $(seq 100); do
-        launched=$(xdotool search --name '^Tavrimo$' 2>/dev/null | head -n1)
-        [ -n "$launched" ] && break
-        sleep 0.1
-    done
-    tw_check "the desktop entry's Exec line starts the game" [ -n "$launched" ]
-    if [ -n "$launched" ]; then
-        pid=$(xdotool getwindowpid "$launched")
-        tw_check "the game it starts is the installed program" \
-            [ "$(readlink "/proc/$pid/exe")" = "$prefix/games/tavrimo" ]
-        timeout 10 "$TW_SEND_CLOSE" "$launched"
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        tw_check "the game started from the entry ends when closed" \
-            bash -c '! kill -0 "$1" 2>/dev/null' _ "$pid"
-        kill -9 "$pid" 2>/dev/null
-    else
-        sed 's/^/    gio: /' "$TW_DIR/gio.log"
-    fi
+# gio reads the Exec line as every desktop does; its PATH lacks the prefix.
+(cd / && exec env PATH=/usr/bin:/bin timeout 20 gio launch "$entry") \
+    >"$TW_DIR/gio.log" 2>&1
+launched=""
+for _ in $(seq 100); do
+    launched=$(xdotool search --name '^Tavrimo$' 2>/dev/null | head -n1)
+    [ -n "$launched" ] && break
+    sleep 0.1
+done
+tw_check "the desktop entry's Exec line starts the game" [ -n "$launched" ]
+if [ -n "$launched" ]; then
+    pid=$(xdotool getwindowpid "$launched")
+    tw_check "the game it starts is the installed program" \
+        [ "$(readlink "/proc/$pid/exe")" = "$prefix/games/tavrimo" ]
+    timeout 10 "$TW_SEND_CLOSE" "$launched"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    tw_check "the game started from the entry ends when closed" \
+        bash -c '! kill -0 "$1" 2>/dev/null' _ "$pid"
+    kill -9 "$pid" 2>/dev/null
 else
-    tw_log "skipped: launching the desktop entry (no gio)"
+    sed 's/^/    gio: /' "$TW_DIR/gio.log"
 fi
 
 # --- XDG_DATA_HOME set; the program started through a link from elsewhere ---------

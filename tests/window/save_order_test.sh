@@ -7,7 +7,7 @@
 #   save_order_test.sh <program> <Data dir> <send_close program>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 tw_init "$1" "$2" "$3"
-command -v strace >/dev/null || { tw_log "skipped: strace is not installed"; exit $TW_SKIP; }
+tw_need strace
 trace="$TW_DIR/trace.txt"
 # -y names the file behind each descriptor.
 TW_LAUNCH=(strace -f -qq -y -o "$trace"

@@ -16,12 +16,7 @@
 #   sound_server_test.sh <program> <Data dir> <send_close program>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-for tool in pulseaudio parec pactl sox; do
-    if ! command -v "$tool" >/dev/null; then
-        tw_log "skipped: $tool is not installed"
-        exit $TW_SKIP
-    fi
-done
+tw_need pulseaudio parec pactl sox
 match="$(dirname "$3")/tav_sound_match"
 [ -x "$match" ] || { tw_log "no tav_sound_match next to $3"; exit 1; }
 

@@ -12,14 +12,12 @@ gfx="$TW_GAME/Data/gfx"
 opt="$TW_GAME/Data/OPT"
 scores="$TW_GAME/Data/H.score"
 
-# The default score table: five records of a 4-byte length, a 5-letter name
-# and 4-byte points.
+# The options byte and the default score table, written at the end.
 expect_saved_files() {
     local what=$1 level=$2
     tw_check "$what: Data/OPT holds the one byte $level" \
         [ "$(od -An -tu1 "$opt" 2>/dev/null | tr -d ' \n')" = "$level" ]
-    tw_check "$what: Data/H.score holds the 65-byte default table" \
-        [ "$(stat -c %s "$scores" 2>/dev/null)" = "65" ]
+    tw_check "$what: Data/H.score holds the default table" tw_default_table "$scores"
     rm -f "$scores"
 }
 

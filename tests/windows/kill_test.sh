@@ -19,7 +19,7 @@ kills=${FAULT_KILLS:-30}
 
 fault_write_table "$scores" "AAAAA 900" "BBBBB 900" "CCCCC 700" "DDDDD 700" "EEEEE 500"
 printf '\x01' >"$opt"
-even=$(fault_table "$scores")
+even=$(tw_score_table "$scores")
 odd=$(fault_lines "BBBBB 900" "AAAAA 900" "DDDDD 700" "CCCCC 700" "EEEEE 500")
 
 # How long after the close request the save comes: one run that is left to end by itself.
@@ -78,7 +78,7 @@ tw_expect_exit "a clean run after the kills"
 left_after=$(find "$data" -maxdepth 1 -name '*.new-*')
 tw_log "$left_before half-written files were there before the clean run"
 tw_check "the clean run left no *.new-* file${left_after:+: $left_after}" [ -z "$left_after" ]
-final=$(fault_table "$scores")
+final=$(tw_score_table "$scores")
 tw_check "after the clean run Data/H.score is the old or the new table, whole" \
     bash -c '[ "$1" = "$2" ] || [ "$1" = "$3" ]' _ "$final" "$even" "$odd"
 tw_finish

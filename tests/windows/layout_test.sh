@@ -33,8 +33,8 @@ cp -r "$TW_GAME/." "$portable/"
 play_and_save "$portable/tavrimo.exe" "portable"
 tw_check "portable: Data\\OPT in the non-ASCII folder holds level 2" \
     [ "$(od -An -tu1 "$portable/Data/OPT" 2>/dev/null | tr -d ' \n')" = 2 ]
-tw_check "portable: Data\\H.score in the non-ASCII folder is the 65-byte default table" \
-    [ "$(stat -c %s "$portable/Data/H.score" 2>/dev/null)" = 65 ]
+tw_check "portable: Data\\H.score in the non-ASCII folder is the default table" \
+    tw_default_table "$portable/Data/H.score"
 tw_check "portable: no save is left half-done" \
     [ -z "$(find "$portable/Data" -maxdepth 1 -name '*.new-*')" ]
 
@@ -50,8 +50,8 @@ rm -rf "$appdata/Tavrimo"
 play_and_save "$installed/tavrimo.exe" "installed"
 tw_check "installed: %APPDATA%\\Tavrimo\\OPT holds level 2" \
     [ "$(od -An -tu1 "$appdata/Tavrimo/OPT" 2>/dev/null | tr -d ' \n')" = 2 ]
-tw_check "installed: %APPDATA%\\Tavrimo\\H.score is the 65-byte default table" \
-    [ "$(stat -c %s "$appdata/Tavrimo/H.score" 2>/dev/null)" = 65 ]
+tw_check "installed: %APPDATA%\\Tavrimo\\H.score is the default table" \
+    tw_default_table "$appdata/Tavrimo/H.score"
 tw_check "installed: the install folder is unchanged" [ "$(listing "$installed")" = "$before" ]
 
 # A second start of the installed copy reads the volume back from %APPDATA%.

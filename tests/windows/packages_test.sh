@@ -10,9 +10,12 @@
 #
 #   packages_test.sh <zip> <setup.exe> <Data dir> <send_close program>
 source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
-zip=$(realpath "$1") setup=$(realpath "$2")
-[ -f "$zip" ] && [ -f "$setup" ] || { tw_log "skipped: no packages ($zip, $setup)"; exit $TW_SKIP; }
-command -v unzip >/dev/null || { tw_log "skipped: unzip is not installed"; exit $TW_SKIP; }
+zip=$(realpath -m "$1") setup=$(realpath -m "$2")
+# Asked to test the packages, a missing one is a failure (scripts/package.sh windows makes both).
+for package in "$zip" "$setup"; do
+    [ -f "$package" ] || { tw_log "FAIL: no package at $package"; exit 1; }
+done
+tw_need unzip
 tw_init_x
 TW_SEND_CLOSE=$4
 drive_c="$WINEPREFIX/drive_c"
@@ -30,6 +33,16 @@ play_and_save() {
     tw_expect_exit "$2: Escape"
 }
 listing() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+# reg_gone <key>: Wine's reg says the key does not exist (its message for a missing key and
+# status 1); a query that did not run, hung or failed otherwise is not taken for a gone key.
+reg_gone() {
+    local out status
+    out=$(timeout 60 wine reg query "$1" 2>&1)
+    status=$?
+    [ "$status" -eq 1 ] && grep -q 'Unable to find the specified registry key' <<<"$out" && return 0
+    tw_log "    reg query $1: status $status, said: $(echo $out | cut -c1-200)"
+    return 1
+}
 # wait_gone <path>: up to 30 s for a path to disappear (the uninstaller runs from a copy).
 wait_gone() {
     local i
@@ -45,11 +58,13 @@ folder="$drive_c/users/Zoë/Spiele"
 mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
 portable=$(find "$folder" -mindepth 1 -maxdepth 1 -type d | head -n1)
-tw_check "zip: the program and Data\\ in one folder" [ -f "$portable/tavrimo.exe" ] && [ -d "$portable/Data/gfx" ]
-tw_check "zip: no score table or options inside" [ ! -e "$portable/Data/H.score" ] && [ ! -e "$portable/Data/OPT" ]
+tw_check "zip: the program in one folder" [ -f "$portable/tavrimo.exe" ]
+tw_check "zip: Data\\gfx beside it" [ -d "$portable/Data/gfx" ]
+tw_check "zip: no score table inside" [ ! -e "$portable/Data/H.score" ]
+tw_check "zip: no options file inside" [ ! -e "$portable/Data/OPT" ]
 play_and_save "$portable/tavrimo.exe" "zip" "$portable/Data/gfx"
 tw_check "zip: Data\\OPT holds level 2" [ "$(od -An -tu1 "$portable/Data/OPT" 2>/dev/null | tr -d ' \n')" = 2 ]
-tw_check "zip: Data\\H.score is the 65-byte default table" [ "$(stat -c %s "$portable/Data/H.score" 2>/dev/null)" = 65 ]
+tw_check "zip: Data\\H.score is the default table" tw_default_table "$portable/Data/H.score"
 
 # --- The installer, silent.
 cp "$setup" "$TW_DIR/setup.exe"
@@ -67,8 +82,8 @@ rm -rf "$appdata/Tavrimo"
 play_and_save "$installed/tavrimo.exe" "installed" "$installed/Data/gfx"
 tw_check "installed: %APPDATA%\\Tavrimo\\OPT holds level 2" \
     [ "$(od -An -tu1 "$appdata/Tavrimo/OPT" 2>/dev/null | tr -d ' \n')" = 2 ]
-tw_check "installed: %APPDATA%\\Tavrimo\\H.score is the 65-byte default table" \
-    [ "$(stat -c %s "$appdata/Tavrimo/H.score" 2>/dev/null)" = 65 ]
+tw_check "installed: %APPDATA%\\Tavrimo\\H.score is the default table" \
+    tw_default_table "$appdata/Tavrimo/H.score"
 tw_check "installed: the install folder is unchanged" [ "$(listing "$installed")" = "$before" ]
 
 # --- The uninstaller, silent.
@@ -77,7 +92,6 @@ tw_check "uninstaller: the install folder is gone" wait_gone "$installed"
 [ -e "$installed" ] && find "$installed" | sed 's/^/    left: /'
 tw_check "uninstaller: the shortcut is gone" \
     [ -z "$(find "$drive_c/ProgramData/Microsoft/Windows/Start Menu" -name 'Tavrimo.lnk' 2>/dev/null)" ]
-tw_check "uninstaller: the entry is gone" \
-    bash -c "! timeout 60 wine reg query '$uninstall_key' >/dev/null 2>&1"
+tw_check "uninstaller: the entry is gone" reg_gone "$uninstall_key"
 tw_check "uninstaller: the player's %APPDATA%\\Tavrimo stays" [ -f "$appdata/Tavrimo/H.score" ]
 tw_finish

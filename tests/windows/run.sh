@@ -16,14 +16,30 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 exe=$(realpath "$1") linux=$(realpath "$2") data=$(realpath "$3") send_close=$(realpath "$4")
 dist=${5:-}
-skip=77
 log() { echo "[windows] $*"; }
 
+# scripts/setup.sh windows installs every tool and the font: one missing is a failure.
 for tool in wine wineserver Xvfb xdotool import x86_64-w64-mingw32-objdump; do
-    command -v "$tool" >/dev/null || { log "skipped: $tool is not installed"; exit $skip; }
+    command -v "$tool" >/dev/null || { log "FAIL: $tool is not installed (bash scripts/setup.sh windows)"; exit 1; }
 done
 font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
-[ -f "$font" ] || { log "skipped: no $font (fonts-liberation)"; exit $skip; }
+[ -f "$font" ] || { log "FAIL: no $font (fonts-liberation)"; exit 1; }
+
+# TAV_WINE_TESTS names window tests of tests/window/ (and sound), TAV_WINE_OWN_TESTS checks of
+# this folder; a name that is neither, or lists that leave nothing to run, stop the run.
+wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources sound}
+own_tests=${TAV_WINE_OWN_TESTS:-screens layout kill}
+selected=0
+for test in $wine_tests; do
+    [ "$test" = sound ] || [ -f "$root/tests/window/${test}_test.sh" ] ||
+        { log "FAIL: TAV_WINE_TESTS names no window test: $test"; exit 1; }
+    selected=$((selected + 1))
+done
+for test in $own_tests; do
+    [ -f "$here/${test}_test.sh" ] || { log "FAIL: TAV_WINE_OWN_TESTS names no test here: $test"; exit 1; }
+    selected=$((selected + 1))
+done
+[ "$selected" -gt 0 ] || { log "FAIL: TAV_WINE_TESTS and TAV_WINE_OWN_TESTS select no test"; exit 1; }
 
 failures=0
 run() {  # run <name> <command...>: one check or test script, its result counted
@@ -32,9 +48,10 @@ run() {  # run <name> <command...>: one check or test script, its result counted
     log "--- $name"
     "$@"
     local status=$?
+    # Nothing here may be skipped: a test that reports a skip (77) has found a tool or a file
+    # missing that the set-up provides.
     case $status in
         0) log "ok: $name" ;;
-        77) log "skipped: $name" ;;
         *) log "FAIL: $name (status $status)"; failures=$((failures + 1)) ;;
     esac
 }
@@ -106,7 +123,6 @@ export TW_LAUNCH_WITH=wine TW_PROGRAM_NAME=tavrimo.exe TW_START_SECONDS=60 TW_EN
 export TW_FONT_FILE="$WINEPREFIX/drive_c/windows/Fonts/Arial.ttf"
 # Wine's session remembers a start without a display; a new wineserver forgets it.
 export TW_LAUNCH_RESET="$here/reset_wine.sh"
-wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources sound}
 for test in $wine_tests; do
     [ "$test" = sound ] && continue  # below
     run "window test $test under Wine" bash "$root/tests/window/${test}_test.sh" "$exe" "$data" "$send_close"
@@ -137,7 +153,7 @@ if [[ " $wine_tests " == *" sound "* ]]; then
 fi
 
 # --- Checks of the Windows build's own.
-for test in ${TAV_WINE_OWN_TESTS:-screens layout kill}; do
+for test in $own_tests; do
     run "$test" bash "$here/${test}_test.sh" "$exe" "$linux" "$data" "$send_close"
 done
 
