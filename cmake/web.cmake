@@ -13,6 +13,8 @@ target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL
   vorbisfile vorbis ogg png16 z)
 set_target_properties(tavrimo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TAV_SITE_DIR})
 target_link_options(tavrimo PRIVATE
+  # For size: the whole program is downloaded on the first visit.
+  -Oz
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sMAX_WEBGL_VERSION=1
