@@ -296,4 +296,4 @@ async function offlineCopyDone(page) {
   out(`- bare page: ${idle.bare.map((v) => v.toFixed(3)).join(', ')}`);
   out(`- game / bare, means: ${(g / bb).toFixed(2)} (${g.toFixed(3)} / ${bb.toFixed(3)})`);
   fs.writeFileSync(path.join(SITE, '..', 'bench-web.md'), lines.join('\n') + '\n');
-})().catch((e) => { console.error(e); process.exit(1); });
+})().then(() => process.exit(0), (e) => { console.error(e); process.exit(1); });
