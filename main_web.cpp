@@ -11,7 +11,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/tick_schedule.h"
 #include "platform/web/browser_files.h"
@@ -23,6 +27,20 @@ namespace {
 
 int64_t BrowserNowUs() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
 
+// The start-up's steps, marked on the page's timeline (performance.mark) as each one ends;
+// bench/web/run.js reads them. A step of several calls leaves one mark a call; the last counts.
+enum class Step { Main, Window, Picture, Font, Sound, SoundsDecoded };
+void Mark(Step step) {
+    EM_ASM(
+        {
+            performance.mark([
+                "tav-main", "tav-window", "tav-pictures", "tav-font", "tav-sounds",
+                "tav-sounds-decoded"
+            ][$0]);
+        },
+        static_cast<int>(step));
+}
+
 // The desktop platform, with the timer wait moved out of the frame: the frame's own wait only
 // handles what arrived and uses up the ticks that have passed; the time between ticks is spent
 // in the browser, between animation frames.
@@ -31,7 +49,45 @@ public:
     bool OpenWindow(const std::string& title, int width, int height, std::string* error) override {
         const bool opened = SdlPlatform::OpenWindow(title, width, height, error);
         ticks_ = tav::TickSchedule(BrowserNowUs());  // the frame timer starts with the window
+        Mark(Step::Window);
         return opened;
+    }
+    tav::ImageId LoadImage(const std::string& path, int frames, std::string* error) override {
+        const tav::ImageId image = SdlPlatform::LoadImage(path, frames, error);
+        Mark(Step::Picture);
+        return image;
+    }
+    void LoadFont(const std::string& path, int pixelSize) override {
+        SdlPlatform::LoadFont(path, pixelSize);
+        Mark(Step::Font);
+    }
+    // The sounds are decoded after the first frame shows (none can be heard before the
+    // player's first click anyway); here a sound is only checked to be there and given its
+    // number, the one decoding it in the same order gives. A sound asked to play before then
+    // has them all decoded at that moment.
+    tav::SoundId LoadSound(const std::string& path, std::string* error) override {
+        if (tav::QueryPath(path) != tav::PathKind::File) return SdlPlatform::LoadSound(path, error);
+        pendingSounds_.push_back(path);
+        Mark(Step::Sound);
+        return static_cast<tav::SoundId>(pendingSounds_.size()) - 1;
+    }
+    int PlaySound(tav::SoundId sound) override {
+        DecodeSounds();
+        return SdlPlatform::PlaySound(sound);
+    }
+    // False when a sound could not be decoded (said on standard error, as at start-up).
+    bool DecodeSounds() {
+        for (size_t i = 0; i < pendingSounds_.size() && soundsOk_; i++) {
+            std::string error;
+            const tav::SoundId sound = SdlPlatform::LoadSound(pendingSounds_[i], &error);
+            if (sound != static_cast<tav::SoundId>(i)) {
+                std::cerr << "Tavrimo: cannot load " << pendingSounds_[i] << ": " << error << "\n";
+                soundsOk_ = false;
+            }
+        }
+        if (!pendingSounds_.empty()) Mark(Step::SoundsDecoded);
+        pendingSounds_.clear();
+        return soundsOk_;
     }
     void WaitForTick() override {
         PumpEvents();
@@ -41,6 +97,8 @@ public:
 
 private:
     tav::TickSchedule ticks_{BrowserNowUs()};
+    std::vector<std::string> pendingSounds_;
+    bool soundsOk_ = true;
 };
 
 BrowserPlatform* machine = nullptr;
@@ -73,14 +131,27 @@ void End() {
     });
 }
 
+void Fail() {
+    EM_ASM({
+        if (Module["tavFailed"]) Module["tavFailed"]();
+    });
+}
+
 EM_BOOL Frame(double /*time*/, void* /*data*/) {
+    static bool firstShown = false;
+    // The frame after the first one shown, before anything else: the browser has put the
+    // first on the screen by now.
+    if (firstShown && !machine->DecodeSounds()) {
+        machine->CloseWindow();
+        Fail();
+        return EM_FALSE;
+    }
     if (!machine->TickDue()) return EM_TRUE;
     if (!tav::RunFrame()) {
         End();
         return EM_FALSE;
     }
     SaveWhatChanged();
-    static bool firstShown = false;
     if (!firstShown) {
         firstShown = true;
         EM_ASM({
@@ -93,13 +164,12 @@ EM_BOOL Frame(double /*time*/, void* /*data*/) {
 }  // namespace
 
 int main() {
+    Mark(Step::Main);
     setenv("XDG_DATA_HOME", tav::kPlayerRoot, 1);
     static BrowserPlatform browser;
     machine = &browser;
     if (!tav::StartUp(browser)) {
-        EM_ASM({
-            if (Module["tavFailed"]) Module["tavFailed"]();
-        });
+        Fail();
         return 1;
     }
     savedEntries = tav::scoreList.size();

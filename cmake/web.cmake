@@ -7,12 +7,38 @@ set(TAV_WEB_FONT_LICENCE /usr/share/doc/fonts-liberation/copyright CACHE FILEPAT
   "The font's licence text")
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
 
+# The pictures as the site carries them: each PNG's compressed stream made again, smaller,
+# by optipng, with the same pixels, format and chunks (no reductions: -nx).
+find_program(TAV_OPTIPNG optipng REQUIRED)
+set(TAV_WEB_PICTURES_DIR ${CMAKE_BINARY_DIR}/gfx)
+file(GLOB TAV_WEB_PICTURES_IN CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/gfx/*.png)
+set(TAV_WEB_PICTURES)
+foreach(picture IN LISTS TAV_WEB_PICTURES_IN)
+  get_filename_component(name ${picture} NAME)
+  set(packed ${TAV_WEB_PICTURES_DIR}/${name})
+  add_custom_command(OUTPUT ${packed}
+    COMMAND ${CMAKE_COMMAND} -E copy ${picture} ${packed}
+    COMMAND ${TAV_OPTIPNG} -quiet -o7 -nx ${packed}
+    DEPENDS ${picture}
+    COMMENT "Recompressing ${name} for the site")
+  list(APPEND TAV_WEB_PICTURES ${packed})
+endforeach()
+add_custom_target(web_pictures DEPENDS ${TAV_WEB_PICTURES})
+
 add_executable(tavrimo main_web.cpp)
+add_dependencies(tavrimo web_pictures)
+# The game's own code is built for size too.
+foreach(target tavrimo tav_game tav_sdl tav_platform_core)
+  target_compile_options(${target} PRIVATE -Oz)
+endforeach()
 # The libraries are static: each one's own dependencies follow it.
 target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2 freetype
   vorbisfile vorbis ogg png16 z)
 set_target_properties(tavrimo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TAV_SITE_DIR})
 target_link_options(tavrimo PRIVATE
+  # For size: the whole program is downloaded on the first visit.
+  -Oz
+  -sMALLOC=emmalloc
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sMAX_WEBGL_VERSION=1
@@ -22,7 +48,7 @@ target_link_options(tavrimo PRIVATE
   -lidbfs.js
   "SHELL:--pre-js ${web_dir}/pre.js"
   # The pictures, sounds and levels where the installed layout has them, and the font.
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/gfx@/share/games/tavrimo/Data/gfx"
+  "SHELL:--preload-file ${TAV_WEB_PICTURES_DIR}@/share/games/tavrimo/Data/gfx"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/sfx@/share/games/tavrimo/Data/sfx"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/Level@/share/games/tavrimo/Data/Level"
   "SHELL:--preload-file ${TAV_WEB_FONT}@/share/fonts/LiberationSans-Regular.ttf")
@@ -31,7 +57,7 @@ add_custom_command(TARGET tavrimo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DSITE=${TAV_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
   COMMENT "Naming the data package after its digest")
 set_property(TARGET tavrimo APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js
-  ${web_dir}/library_funcs.json ${TAV_WEB_DATA})
+  ${web_dir}/library_funcs.json ${TAV_WEB_DATA} ${TAV_WEB_PICTURES})
 
 # The page, its script, the manifest, the service worker, the icons and the licences.
 file(GLOB TAV_WEB_PAGE CONFIGURE_DEPENDS ${web_dir}/site/*.html ${web_dir}/site/*.js

@@ -22,13 +22,14 @@ packages=(
 # `windows`: the Windows build, its package and its tests under Wine (scripts/deps/windows.sh,
 # packaging/windows/, tests/windows/). Wine's 3D path needs the Mesa drivers it only recommends.
 # `web`: the browser build and its tests (Node.js and npm come with the machine; playwright-core
-# is installed from tests/web/package-lock.json by npm ci).
+# is installed from tests/web/package-lock.json by npm ci); optipng recompresses the pictures
+# the site carries, pixel for pixel the same.
 for extra in "$@"; do
   case $extra in
     windows)
       packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix ninja-build
                  wine wine64 libgl1-mesa-dri nsis zip unzip) ;;
-    web) packages+=(emscripten ninja-build chromium zip unzip fonts-liberation) ;;
+    web) packages+=(emscripten binaryen ninja-build chromium zip unzip fonts-liberation optipng) ;;
     *) echo "setup: unknown extra set $extra" >&2; exit 2 ;;
   esac
 done

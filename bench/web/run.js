@@ -1,26 +1,37 @@
 // Figures of the web build, measured and printed, never asserted:
-//   - the sizes of tavrimo.wasm, .js and .data, raw and gzip-compressed (level 9);
-//   - navigation to the first frame the game shows: cold (a fresh browser profile, nothing
-//     cached) and warm (a reload in the same profile: the HTTP cache and the offline copy);
+//   - the sizes of the site's files, raw and gzip-compressed (level 9);
+//   - navigation to the first frame, cold (a fresh browser profile, nothing cached) and warm
+//     (a reload in the same profile: the HTTP cache and the offline copy), the game's next to
+//     bare.html's, which shows one picture of that first frame with WebGL and nothing else;
+//     the runs alternate, game then bare page;
+//   - the game's cold start broken down into its steps, from the marks the page and the
+//     program leave on the timeline (performance.mark) and the fetches' own timings;
+//   - everything a first visit transfers, the offline copy included, served by host.js as a
+//     common static host serves (gzip, ETag, ten minutes of freshness);
 //   - CPU of the whole browser (every process of it, from /proc) over 10 s of the idle menu,
-//     against bare.html, which draws a picture of that same frame with WebGL on the same
-//     16 ms tick schedule.
+//     against bare.html showing a picture of the menu on the game's 16 ms tick schedule.
 //
-//   node bench/web/run.js <site folder> [runs]      (writes bench-web.md beside the site)
+//   node bench/web/run.js <site folder> [runs] [--no-idle]   (writes bench-web.md beside the site;
+//                                                              --no-idle leaves the idle CPU out)
 'use strict';
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { chromium } = require('../../tests/web/node_modules/playwright-core');
-const { serve } = require('../../tests/web/server');
+const { host } = require('./host');
 
-const SITE = path.resolve(process.argv[2] || 'build-web/site');
-const RUNS = Number(process.argv[3] || 5);
+const argv = process.argv.slice(2).filter((a) => a !== '--no-idle');
+const NO_IDLE = process.argv.includes('--no-idle');
+const SITE = path.resolve(argv[0] || 'build-web/site');
+const RUNS = Number(argv[1] || 7);
 const ARGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run'];
+const VIEWPORT = { width: 1000, height: 900 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s[Math.floor(s.length / 2)]; };
+const kb = (n) => (n / 1000).toFixed(1);
 const lines = [];
 const out = (l) => { console.log(l); lines.push(l); };
 
@@ -52,71 +63,231 @@ async function launch() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: ARGS });
 }
 
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 60000 });
+  return page.evaluate(() => window.tavFirstFrameMs);
+}
+
+// The cold start's steps, each the time (ms from navigation) at which it ended: the page's
+// and the program's marks (the last of each name), the fetches' ends (a file's name, its
+// first fetch), the first frame.
+async function timeline(page) {
+  return page.evaluate(() => {
+    const at = {};
+    for (const m of performance.getEntriesByType('mark')) at[m.name] = m.startTime;
+    for (const r of performance.getEntriesByType('resource')) {
+      const name = new URL(r.name).pathname.split('/').pop();
+      if (!(`${name} fetched` in at)) {
+        at[`${name} asked`] = r.startTime;
+        at[`${name} fetched`] = r.responseEnd;
+      }
+    }
+    at['first frame'] = window.tavFirstFrameMs;
+    return at;
+  });
+}
+
+// Waits until the offline copy is complete: the worker active and its cache holding every
+// file its list names.
+async function offlineCopyDone(page) {
+  for (let i = 0; i < 600; i++) {
+    const done = await page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      if (!r || !r.active || r.active.state !== 'activated' || r.installing || r.waiting) return false;
+      const names = (await caches.keys()).filter((n) => n.startsWith('tavrimo-'));
+      return names.length === 1;
+    }).catch(() => false);
+    if (done) return;
+    await sleep(100);
+  }
+  throw new Error('no offline copy after 60 s');
+}
+
 (async () => {
-  out(`Web build figures (${new Date().toISOString().slice(0, 10)}, ${require('os').cpus().length} cores, Chromium headless, SwiftShader WebGL)\n`);
+  out(`Web build figures (${new Date().toISOString().slice(0, 10)}, ${os.cpus().length} cores, Chromium headless, SwiftShader WebGL)\n`);
   out('| file | raw bytes | gzip -9 bytes |');
   out('|---|---:|---:|');
-  for (const f of ['tavrimo.wasm', 'tavrimo.js', 'tavrimo.data']) {
+  const files = fs.readdirSync(SITE, { recursive: true })
+    .filter((f) => fs.statSync(path.join(SITE, f)).isFile()).sort();
+  let rawAll = 0, gzAll = 0;
+  for (const f of files) {
     const bytes = fs.readFileSync(path.join(SITE, f));
-    out(`| ${f} | ${bytes.length} | ${zlib.gzipSync(bytes, { level: 9 }).length} |`);
+    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+    rawAll += bytes.length;
+    gzAll += gz;
+    if (bytes.length > 20000) out(`| ${f} | ${bytes.length} | ${gz} |`);
   }
+  out(`| all ${files.length} files | ${rawAll} | ${gzAll} |`);
 
-  const server = await serve(SITE);
+  const site = await host(SITE);
   const browser = await launch();
-  const cold = [], warm = [];
-  for (let i = 0; i < RUNS; i++) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+
+  // The bare page shows a picture of the game's first frame.
+  const bareDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tav-bare-'));
+  fs.copyFileSync(path.join(__dirname, 'bare.html'), path.join(bareDir, 'bare.html'));
+  {
+    const context = await browser.newContext({ viewport: VIEWPORT });
     const page = await context.newPage();
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 60000 });
-    cold.push(await page.evaluate(() => window.tavFirstFrameMs));
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await sleep(1500);  // the offline copy is written
-    await page.reload();
-    await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 60000 });
-    warm.push(await page.evaluate(() => window.tavFirstFrameMs));
+    await page.goto(site.url);
+    await firstFrame(page);
+    await page.locator('#canvas').screenshot({ path: path.join(bareDir, 'first.png') });
     await context.close();
   }
-  out('');
-  out(`Navigation to the first frame, median of ${RUNS} (all runs, ms):`);
-  out(`- cold: ${median(cold).toFixed(0)} ms (${cold.map((v) => v.toFixed(0)).join(', ')})`);
-  out(`- warm: ${median(warm).toFixed(0)} ms (${warm.map((v) => v.toFixed(0)).join(', ')})`);
+  const bare = await host(bareDir);
+
+  const times = { game: { cold: [], warm: [] }, bare: { cold: [], warm: [] } };
+  const steps = [];
+  const visits = [];
+  for (let i = 0; i < RUNS; i++) {
+    for (const which of ['game', 'bare']) {
+      const context = await browser.newContext({ viewport: VIEWPORT });
+      const page = await context.newPage();
+      if (which === 'game') {
+        site.reset();
+        await page.goto(site.url);
+        times.game.cold.push(await firstFrame(page));
+        steps.push(await timeline(page));
+        await offlineCopyDone(page);
+        await sleep(500);
+        visits.push(site.log.map((r) => ({ ...r })));
+        await page.reload();
+      } else {
+        await page.goto(bare.url + 'bare.html?picture=first.png');
+        times.bare.cold.push(await firstFrame(page));
+        await page.reload();
+      }
+      times[which].warm.push(await firstFrame(page));
+      await context.close();
+    }
+  }
+  // The same first visit on a sharp screen (2 device pixels a CSS pixel).
+  let sharp;
+  {
+    const context = await browser.newContext({ viewport: VIEWPORT, deviceScaleFactor: 2 });
+    const page = await context.newPage();
+    site.reset();
+    await page.goto(site.url);
+    await firstFrame(page);
+    await offlineCopyDone(page);
+    await sleep(500);
+    sharp = site.log.reduce((t, r) => t + r.bytes, 0);
+    await context.close();
+  }
   await browser.close();
+  await bare.close();
+  fs.rmSync(bareDir, { recursive: true, force: true });
+
+  const row = (what, a) => `| ${what} | ${median(a).toFixed(0)} | ${a.map((v) => v.toFixed(0)).join(', ')} |`;
+  out('');
+  out(`Navigation to the first frame, ms, median of ${RUNS} alternating runs:`);
+  out('');
+  out('| page | median | all runs |');
+  out('|---|---:|---|');
+  out(row('game, cold', times.game.cold));
+  out(row('bare page, cold', times.bare.cold));
+  out(row('game, warm', times.game.warm));
+  out(row('bare page, warm', times.bare.warm));
+  const ratios = (k) => times.game[k].map((g, j) => g / times.bare[k][j]);
+  out('');
+  out(`Game / bare page: cold ${(median(times.game.cold) / median(times.bare.cold)).toFixed(2)} ` +
+      `(medians; run by run ${median(ratios('cold')).toFixed(2)}), ` +
+      `warm ${(median(times.game.warm) / median(times.bare.warm)).toFixed(2)}`);
+
+  // The break-down: each step's end, in the order of the median run's timeline.
+  const order = [
+    ['tav-page', 'page script running'],
+    ['tavrimo.js fetched', 'tavrimo.js fetched'],
+    ['tavrimo.wasm fetched', 'tavrimo.wasm fetched'],
+    ['tavrimo.data fetched', 'tavrimo.data fetched'],
+    ['tav-compiled', 'program compiled'],
+    ['tav-script-run', 'tavrimo.js run up to the program'],
+    ['tav-instantiated', 'program instantiated'],
+    ['tav-data-unpacked', 'data unpacked'],
+    ['tav-idb-read', 'IndexedDB read'],
+    ['tav-main', 'main() entered'],
+    ['tav-window', 'window and WebGL'],
+    ['tav-pictures', 'pictures'],
+    ['tav-font', 'font'],
+    ['tav-sounds', 'sounds'],
+    ['first frame', 'first frame'],
+    ['tav-sounds-decoded', 'after it: sounds decoded'],
+  ];
+  const starts = ['tavrimo.js', 'tavrimo.wasm', 'tavrimo.data'];
+  out('');
+  out(`Cold start, ms from navigation, median of ${RUNS} (a step's time: from the step before it ends, or for a fetch from its request):`);
+  out('');
+  out('| step | ends at | took |');
+  out('|---|---:|---:|');
+  let before = 0;
+  const at = (key) => median(steps.map((s) => s[key] ?? NaN).filter((v) => !Number.isNaN(v)));
+  for (const [key, label] of order) {
+    const end = at(key);
+    if (Number.isNaN(end) || end === undefined) continue;
+    const file = starts.find((f) => key === `${f} fetched`);
+    const took = file ? end - at(`${file} asked`) : end - before;
+    out(`| ${label}${file ? ` (asked at ${at(`${file} asked`).toFixed(0)})` : ''} | ${end.toFixed(0)} | ${took.toFixed(0)} |`);
+    if (!file) before = end;
+  }
+
+  // The first visit's transfer: the median run's, by file.
+  const totals = visits.map((v) => v.reduce((t, r) => t + r.bytes, 0));
+  const mid = visits[totals.indexOf(median(totals))];
+  const byFile = {};
+  for (const r of mid) {
+    const e = byFile[r.path] || (byFile[r.path] = { n: 0, bytes: 0, statuses: [] });
+    e.n++;
+    e.bytes += r.bytes;
+    e.statuses.push(r.status);
+  }
+  out('');
+  out(`A first visit at 1x, offline copy included (host.js: gzip, ETag, max-age=600): ` +
+      `${kb(median(totals))} kB in ${mid.length} requests (median of ${RUNS}; all: ${totals.map(kb).join(', ')})`);
+  out(`A first visit at 2x (deviceScaleFactor 2), offline copy included: ${kb(sharp)} kB`);
+  out('');
+  out('| path | requests (status) | bytes on the wire |');
+  out('|---|---|---:|');
+  for (const [p, e] of Object.entries(byFile).sort((a, b) => b[1].bytes - a[1].bytes)) {
+    out(`| ${p} | ${e.n} (${e.statuses.join(', ')}) | ${e.bytes} |`);
+  }
 
   // Idle: each measured in a browser of its own, in turns, twice.
-  const bareServer = await serve(__dirname);
-  const menuPicture = path.join(SITE, '..', 'bench-menu.png');
+  const idleDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tav-idle-'));
+  fs.copyFileSync(path.join(__dirname, 'bare.html'), path.join(idleDir, 'bare.html'));
+  const idleServer = await host(idleDir);
+  if (NO_IDLE) {
+    await site.close();
+    fs.writeFileSync(path.join(SITE, '..', 'bench-web.md'), lines.join('\n') + '\n');
+    return;
+  }
   const idle = { game: [], bare: [] };
   for (let round = 0; round < 2; round++) {
     for (const which of ['game', 'bare']) {
       const b = await launch();
-      const context = await b.newContext({ viewport: { width: 1000, height: 900 } });
+      const context = await b.newContext({ viewport: VIEWPORT });
       const page = await context.newPage();
       if (which === 'game') {
-        await page.goto(server.url);
-        await page.waitForFunction(() => window.tavFirstFrameMs !== undefined);
+        await page.goto(site.url);
+        await firstFrame(page);
         const box = await page.locator('#canvas').boundingBox();
         await page.mouse.click(box.x + 448, box.y + 720);  // OK: the menu
         await page.mouse.move(box.x + 860, box.y + 700);
         await sleep(500);
-        if (round === 0) await page.locator('#canvas').screenshot({ path: menuPicture });
+        if (round === 0) await page.locator('#canvas').screenshot({ path: path.join(idleDir, 'menu.png') });
       } else {
-        fs.copyFileSync(menuPicture, path.join(__dirname, 'menu.png'));
-        await page.goto(bareServer.url + 'bare.html?picture=menu.png');
-        await page.waitForFunction(() => window.tavFirstFrameMs !== undefined);
+        await page.goto(idleServer.url + 'bare.html?picture=menu.png');
+        await firstFrame(page);
       }
       await sleep(2000);
-      const pid = process.pid;
-      const c0 = treeCpu(pid);
+      const c0 = treeCpu(process.pid);
       const t0 = Date.now();
       await sleep(10000);
-      idle[which].push((treeCpu(pid) - c0) / ((Date.now() - t0) / 1000));
+      idle[which].push((treeCpu(process.pid) - c0) / ((Date.now() - t0) / 1000));
       await b.close();
     }
   }
-  fs.rmSync(path.join(__dirname, 'menu.png'), { force: true });
-  await bareServer.close();
-  await server.close();
+  await idleServer.close();
+  fs.rmSync(idleDir, { recursive: true, force: true });
+  await site.close();
   const mean = (a) => a.reduce((t, v) => t + v, 0) / a.length;
   const g = mean(idle.game), bb = mean(idle.bare);
   out('');
@@ -125,4 +296,4 @@ async function launch() {
   out(`- bare page: ${idle.bare.map((v) => v.toFixed(3)).join(', ')}`);
   out(`- game / bare, means: ${(g / bb).toFixed(2)} (${g.toFixed(3)} / ${bb.toFixed(3)})`);
   fs.writeFileSync(path.join(SITE, '..', 'bench-web.md'), lines.join('\n') + '\n');
-})().catch((e) => { console.error(e); process.exit(1); });
+})().then(() => process.exit(0), (e) => { console.error(e); process.exit(1); });

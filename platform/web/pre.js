@@ -1,6 +1,9 @@
 // Runs in the program's module before it starts: the player's folder is the browser's
 // IndexedDB copy, read in full before main() (the game reads H.score and OPT at start-up)
 // and written back by Module.tavSyncPlayerFiles after each save.
+//
+// The data package unpacked into the file system and the player's files read leave marks on
+// the page's timeline (performance.mark, read by bench/web/run.js).
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   FS.mkdir('/save');
@@ -10,8 +13,17 @@ Module['preRun'].push(function () {
     // Without IndexedDB (a private window may refuse it) the game starts with the default
     // table and keeps its files for this visit only.
     if (err) console.warn('player files: IndexedDB could not be read: ' + err);
+    performance.mark('tav-idb-read');
     removeRunDependency('tav-player-files');
   });
+});
+// Emscripten runs this list last first: this runs before the data package's own step.
+Module['preRun'].push(function () {
+  var remove = Module['removeRunDependency'];
+  Module['removeRunDependency'] = function (id) {
+    remove(id);
+    if (/^datafile_/.test(id)) performance.mark('tav-data-unpacked');
+  };
 });
 
 (function () {

@@ -51,13 +51,14 @@ copy_of() {
     echo "$scratch/$(basename "$src")"
 }
 
-# Configures, builds and installs one CMake project into the prefix.
+# Configures, builds and installs one CMake project into the prefix. Built for size (-Os):
+# every byte of the libraries is downloaded on the game's first visit.
 cmake_build() {
     local src=$1 build=$2
     shift 2
     cmake -S "$src" -B "$build" -G Ninja -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_FIND_ROOT_PATH="$prefix" \
@@ -72,7 +73,7 @@ echo "deps: zlib" >&2
 zlib=$(copy_of zlib1g-dev)
 (
     cd "$zlib"
-    CFLAGS=-O2 emconfigure ./configure --static --prefix="$prefix" >"$scratch/zlib.log" 2>&1
+    CFLAGS=-Os emconfigure ./configure --static --prefix="$prefix" >"$scratch/zlib.log" 2>&1
     emmake make -j "$jobs" libz.a >>"$scratch/zlib.log" 2>&1
     emmake make install >>"$scratch/zlib.log" 2>&1
 ) || { tail -n 40 "$scratch/zlib.log" >&2; exit 1; }
@@ -97,7 +98,16 @@ cmake_build "$(copy_of libvorbis-dev)" "$scratch/vorbis" \
     -DOGG_INCLUDE_DIR="$prefix/include" -DOGG_LIBRARY="$prefix/lib/libogg.a"
 
 echo "deps: FreeType" >&2
-cmake_build "$(copy_of libfreetype-dev)" "$scratch/freetype" \
+# Only what the game's TrueType font needs: the TrueType driver and its tables, the smooth
+# renderer and the auto-hinter. The other font formats' drivers stay out of the program.
+freetype=$(copy_of libfreetype-dev)
+cat >"$freetype/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+cmake_build "$freetype" "$scratch/freetype" \
     -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 

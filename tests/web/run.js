@@ -662,6 +662,72 @@ test('a new version: the next visit replaces the offline copy', async ({ browser
   }
 });
 
+test('a caching host: one download of each file; a half-updated site never makes a copy', async ({ browser, site }) => {
+  // Served as common static hosts serve (gzip, ETag, ten minutes of freshness), the first
+  // visit's offline copy takes the files the page fetched from the browser's cache. Then a
+  // new version whose worker is up while the host still serves the data package before: its
+  // offline copy must not be made, the one before staying whole.
+  const { host } = require('../../bench/web/host');
+  const copy = fs.mkdtempSync(path.join(OUT, 'site-'));
+  fs.cpSync(site, copy, { recursive: true });
+  const own = await host(copy);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await openGame(page, own.url);
+    const first = await waitSiteCached(page);
+    const asked = (f) => own.log.filter((r) => r.path === `/${f}` && r.status === 200).length;
+    for (const f of ['tavrimo.wasm', 'tavrimo.data', 'tavrimo.js']) {
+      check(asked(f) === 1, `${f} downloaded once, offline copy included (${asked(f)} times)`);
+    }
+
+    // The next release changes the data package; its worker is written, but the host still
+    // serves the package before.
+    const data = path.join(copy, 'tavrimo.data');
+    const before = fs.readFileSync(data);
+    const next = Buffer.concat([before, Buffer.from('the next release')]);
+    fs.writeFileSync(data, next);
+    execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(__dirname, '../../platform/web/sw.js.in')}`,
+      '-P', path.join(__dirname, '../../cmake/web/service_worker.cmake')]);
+    fs.writeFileSync(data, before);
+    // How the next worker's install ends: activated, or redundant when it failed.
+    await context.addInitScript(() => {
+      window.tavInstallEnd = new Promise((resolve) => {
+        navigator.serviceWorker.getRegistration().then((r) => {
+          if (!r) return;
+          r.addEventListener('updatefound', () => {
+            const worker = r.installing;
+            worker.addEventListener('statechange', () => {
+              if (worker.state === 'redundant' || worker.state === 'activated') resolve(worker.state);
+            });
+          });
+        });
+      });
+    });
+    await page.reload();
+    await waitFirstFrame(page);
+    const end = await Promise.race([page.evaluate(() => window.tavInstallEnd), sleep(15000).then(() => 'none')]);
+    check(end === 'redundant', `the next worker's install fails (${end})`);
+    const copies = await page.evaluate(async () =>
+      (await caches.keys()).filter((n) => n.startsWith('tavrimo-')));
+    log(`  offline copies: ${copies.join(', ')}`);
+    check(copies.length === 1 && copies[0] === first,
+      'with a data package the new worker does not list, the old copy stays the only one');
+
+    fs.writeFileSync(data, next);
+    await page.reload();
+    await waitFirstFrame(page);
+    let second;
+    await checkWithin(waitSiteCached(page).then((name) => { second = name; }),
+      'once the host serves the whole new version, its copy replaces the old');
+    check(second !== first, 'a copy of its own');
+  } finally {
+    await context.close();
+    await own.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
 test('sound: silent until the first click, then a placement heard at the chosen volume', async ({ server }) => {
   // A browser with a desktop browser's rule for sound: a page may start its audio only once
   // the player has clicked or pressed a key in it (Chrome's default outside headless mode).

@@ -2,6 +2,7 @@
 // into the window (the game maps the pointer through the canvas's shown size), starts the
 // program and says what happened when it cannot start, fails or ends.
 'use strict';
+performance.mark('tav-page');
 (function () {
   var WIDTH = 896, HEIGHT = 768;
   var canvas = document.getElementById('canvas');
@@ -56,14 +57,36 @@
   // The right button is the game's; the browser's menu would cover the board.
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
 
+  // WebGL is asked for on the game's own canvas, with the attributes the program's drawing asks
+  // for (an opaque canvas with a depth buffer): the program then takes this same context, and
+  // the browser sets up WebGL once.
   function webglWorks() {
     try {
-      var probe = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext &&
-                (probe.getContext('webgl') || probe.getContext('experimental-webgl')));
+      return !!(window.WebGLRenderingContext && canvas.getContext('webgl', {
+        alpha: false, depth: true, stencil: false, antialias: false,
+        premultipliedAlpha: true, preserveDrawingBuffer: false
+      }));
     } catch (e) {
       return false;
     }
+  }
+
+  // The program is fetched and compiled while the rest loads (the page also asks for it
+  // first thing, index.html); the program's script then only instantiates it.
+  var compiled = null;
+  if (typeof WebAssembly === 'object' && typeof WebAssembly.compile === 'function') {
+    var wasm = function () { return fetch('tavrimo.wasm', { credentials: 'same-origin' }); };
+    var whole = function (response) {
+      if (!response.ok) throw new Error('tavrimo.wasm: ' + response.status + ' ' + response.statusText);
+      return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    };
+    // Streaming compilation needs the host to name the type application/wasm; without it,
+    // the whole file is compiled once fetched.
+    compiled = WebAssembly.compileStreaming
+      ? WebAssembly.compileStreaming(wasm()).catch(function () { return wasm().then(whole); })
+      : wasm().then(whole);
+    // A failure is reported when the program asks for it.
+    compiled.then(function () { performance.mark('tav-compiled'); }, function () {});
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -91,6 +114,18 @@
     monitorRunDependencies: function (left) {
       if (!stopped) status.textContent = left ? 'Loading…' : '';
     },
+    instantiateWasm: function (imports, done) {
+      performance.mark('tav-script-run');
+      compiled.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          performance.mark('tav-instantiated');
+          done(instance, module);
+        });
+      }).catch(function (e) {
+        if (!stopped) say('The game could not be loaded: ' + e.message + '. Reload the page to try again.');
+      });
+      return {};
+    },
     onAbort: function (what) {
       if (!stopped) say('The game stopped: ' + (errors.length ? errors.join(' ') : what) +
                         '. Reload the page to try again.');
@@ -99,6 +134,7 @@
     tavFirstFrame: function () {
       window.tavFirstFrameMs = performance.now();
       status.textContent = '';
+      keepOffline();
     },
     tavFailed: function () {
       say('The game could not start: ' + errors.join(' '));
@@ -116,9 +152,12 @@
   };
   document.body.appendChild(script);
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    // Every visit asks for a new version at once, rather than when the browser next thinks
-    // of it; offline the question fails quietly and the cached copy plays.
+  // The offline copy is set up once the game shows, so that it never competes with the start;
+  // its worker takes the files this visit fetched from the browser's cache. Every visit asks
+  // for a new version at once, rather than when the browser next thinks of it; offline the
+  // question fails quietly and the cached copy plays.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     navigator.serviceWorker.register('sw.js').then(function (registration) {
       return registration.update().catch(function () {});
     }).catch(function (e) {
