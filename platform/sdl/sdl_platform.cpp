@@ -469,6 +469,8 @@ ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string*
     if (!image.texture) return NoHandle(error, MapPath(path) + ": " + SDL_GetError());
     const SDL_Rect place{image.originX, image.originY, picture.width, picture.height};
     SDL_UpdateTexture(image.texture, &place, picture.rgba.data(), picture.width * 4);
+    // Pictures of a density that does not divide the frame's (2x ones at 3x) are filtered.
+    if (drawScale_ % density != 0) SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
     images_.push_back(image);
     return static_cast<ImageId>(images_.size()) - 1;
 }
