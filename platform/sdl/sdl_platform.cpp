@@ -241,11 +241,14 @@ bool SdlPlatform::FitIntoRoom(const SDL_Rect& frame, Extent* size, SDL_Point* pl
     return true;
 }
 
-// Once shown, the window manager's frame is known (where it says so): the window is fitted
-// again with it.
+// Once shown, the window manager's frame is known (where there is one and it says so): the
+// window is fitted again with it, once.
 void SdlPlatform::FitWindow() {
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0)
+        return;
+    framed_ = true;
     Extent size;
     SDL_GetWindowSize(window_, &size.width, &size.height);
     SDL_Point place{};
@@ -301,6 +304,13 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                 viewChanged_ = true;
+            // A window manager tells the size of its frame a moment after the window shows.
+            if (!framed_ && window_ && WindowFollowsDensity() &&
+                (event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_MOVED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                FitWindow();
             // As the pointer leaves, SDL reports it one last time pushed back
             // onto the window's edge, and then the leaving. Unless a button is
             // held (then the pointer is followed outside), the last position

@@ -117,6 +117,7 @@ private:
     int drawScale_ = 1;             // the whole scale frames are drawn at
     SDL_Texture* frame_ = nullptr;  // drawn into, then shown filtered; null when exact
     bool viewChanged_ = false;
+    bool framed_ = false;  // fitted with the window manager's frame
     std::vector<Image> images_;
     // Every picture goes on a shared texture page, so that drawing a tile and
     // then its colour does not switch textures: each switch costs a software
