@@ -15,4 +15,9 @@ double DesktopScale(const std::string& videoDriver);
 // where the desktop is scaled. The browser build leaves that to its page.
 bool WindowFollowsDensity();
 
+// The SDL video drivers to try, in order, where SDL's own order does not suit the desktop
+// (SDL 2.26 tries X11 before Wayland, so a Wayland session would get Xwayland's stretched
+// window); null to leave SDL's order.
+const char* PreferredVideoDrivers();
+
 }  // namespace tav

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/screen_scale.h"
 
@@ -44,5 +45,15 @@ double DesktopScale(const std::string& videoDriver) {
 }
 
 bool WindowFollowsDensity() { return true; }
+
+// In a Wayland session, the compositor's own protocol, which reports each output's scale;
+// Xwayland when SDL cannot use it.
+const char* PreferredVideoDrivers() {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (session && std::strcmp(session, "wayland") == 0 && display && *display)
+        return "wayland,x11";
+    return nullptr;
+}
 
 }  // namespace tav

@@ -144,6 +144,9 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
     // pixels, whatever its DPI, and follows it to a monitor of another DPI.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+    // The player's SDL_VIDEODRIVER comes first.
+    if (const char* drivers = PreferredVideoDrivers(); drivers && !SDL_getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     if (!videoUp_) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return Fail(error, SDL_GetError());

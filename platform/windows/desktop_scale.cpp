@@ -7,4 +7,6 @@ double DesktopScale(const std::string&) { return 0; }
 
 bool WindowFollowsDensity() { return true; }
 
+const char* PreferredVideoDrivers() { return nullptr; }
+
 }  // namespace tav
