@@ -45,6 +45,9 @@ play_game() {
     printf "$table" >"$TW_GAME/Data/H.score"
     tw_start
     check_window "$tag"
+    # Under Wine the first frames of a large window come slowly, and a click among them can
+    # be lost.
+    [ -n "${TW_LAUNCH_WITH:-}" ] && sleep 2
     tw_click 448 720
     tw_move 860 700
     frame_at "$tag: menu, start button" XOk.png 2 448 192

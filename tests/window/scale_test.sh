@@ -7,9 +7,16 @@
 # a stretched 100 % picture fails both. At 150 % each screen is close to the 200 % one shrunk
 # (it is drawn at 200 % and filtered) and far from the 100 % one stretched.
 #
+# TW_SET_DPI names a command that sets the desktop's DPI for the games started after it (under
+# Wine, tests/windows/set_dpi.sh: LogPixels); by default the X resources' Xft.dpi.
+#
 #   scale_test.sh <program> <Data dir> <send_close program>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-command -v xrdb >/dev/null || { tw_log "skipped: xrdb is not installed"; exit $TW_SKIP; }
+set_xft_dpi() { echo "Xft.dpi: $1" | xrdb -merge; }
+if [ -z "${TW_SET_DPI:-}" ]; then
+    command -v xrdb >/dev/null || { tw_log "skipped: xrdb is not installed"; exit $TW_SKIP; }
+fi
+set_dpi() { ${TW_SET_DPI:-set_xft_dpi} "$1"; }
 TW_SCREEN=2000x1700  # room for the window at 200 %
 tw_init "$1" "$2" "$3"
 
@@ -26,10 +33,11 @@ check_window() {
 }
 
 SCALE=1
-TW_LAUNCH=(env TAVRIMO_SCALE=1)  # the player's setting wins over the desktop's
-echo "Xft.dpi: 192" | xrdb -merge
+launcher=("${TW_LAUNCH[@]}")
+TW_LAUNCH=(env TAVRIMO_SCALE=1 "${launcher[@]}")  # the player's setting wins over the desktop's
+set_dpi 192
 play_game 100
-TW_LAUNCH=()
+TW_LAUNCH=("${launcher[@]}")
 
 SCALE=2
 play_game 200
@@ -51,7 +59,7 @@ for screen in menu table; do
 done
 
 SCALE=1.5
-echo "Xft.dpi: 144" | xrdb -merge
+set_dpi 144
 play_game 150
 for screen in menu table; do
     "$TW_CONVERT" "$TW_DIR/$screen-200.png" -filter triangle -resize 75% "$TW_DIR/$screen-200-shrunk.png"

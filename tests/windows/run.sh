@@ -106,7 +106,8 @@ export TW_LAUNCH_WITH=wine TW_PROGRAM_NAME=tavrimo.exe TW_START_SECONDS=60 TW_EN
 export TW_FONT_FILE="$WINEPREFIX/drive_c/windows/Fonts/Arial.ttf"
 # Wine's session remembers a start without a display; a new wineserver forgets it.
 export TW_LAUNCH_RESET="$here/reset_wine.sh"
-wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources sound}
+export TW_SET_DPI="$here/set_dpi.sh"  # the scale test's 200 % and 150 %
+wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources scale sound}
 for test in $wine_tests; do
     [ "$test" = sound ] && continue  # below
     run "window test $test under Wine" bash "$root/tests/window/${test}_test.sh" "$exe" "$data" "$send_close"
