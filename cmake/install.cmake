@@ -27,6 +27,7 @@ install(TARGETS tavrimo RUNTIME DESTINATION ${TAV_INSTALL_GAMESDIR})
 # end up in an installation. Permissions are fixed, whatever the umask.
 install(DIRECTORY
     ${CMAKE_SOURCE_DIR}/Data/gfx
+    ${CMAKE_SOURCE_DIR}/Data/gfx-2x
     ${CMAKE_SOURCE_DIR}/Data/sfx
     ${CMAKE_SOURCE_DIR}/Data/Level
   DESTINATION ${TAV_INSTALL_DATADIR}

@@ -52,7 +52,9 @@ target_link_options(tavrimo PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/sfx@/share/games/tavrimo/Data/sfx"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/Level@/share/games/tavrimo/Data/Level"
   "SHELL:--preload-file ${TAV_WEB_FONT}@/share/fonts/LiberationSans-Regular.ttf")
-file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/*)
+# Only what the package holds: the denser pictures (Data/gfx-2x) are the desktop's.
+file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/gfx/*
+  ${CMAKE_SOURCE_DIR}/Data/sfx/* ${CMAKE_SOURCE_DIR}/Data/Level/*)
 add_custom_command(TARGET tavrimo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DSITE=${TAV_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
   COMMENT "Naming the data package after its digest")

@@ -29,8 +29,8 @@ set_target_properties(tavrimo PROPERTIES WIN32_EXECUTABLE ON)
 target_link_options(tavrimo PRIVATE -s -Wl,--no-insert-timestamp)
 
 # The program's icon (drawn by tools/, see tools/make_assets.sh), its version information from
-# the project's version, and its manifest (Windows 10 and 11, not DPI-aware: the system scales
-# the picture on scaled displays, UTF-8 narrow paths).
+# the project's version, and its manifest (Windows 10 and 11, aware of each monitor's DPI: the
+# game draws in the monitor's own pixels, UTF-8 narrow paths).
 enable_language(RC)
 set(TAV_ICON_FILE ${CMAKE_SOURCE_DIR}/packaging/icons/tavrimo.ico)
 set(TAV_MANIFEST_FILE ${CMAKE_BINARY_DIR}/tavrimo.manifest)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures from the real game in a private X server: the
-# title screen with its demonstration under way, and a game in progress.
+# title screen with its demonstration under way, and a game in progress, at 200 %
+# (SCALE sets another scale).
 # Builds the game first (same set-up step as the play and test commands).
 #
 #   bash scripts/screenshots.sh        # writes docs/title.png and docs/play.png
@@ -13,7 +14,12 @@ cmake --build "$root/build" --target tavrimo tav_send_close -j"$(nproc)" >/dev/n
 # The window tests' harness: a copy of the game, Xvfb, xdotool and screenshots.
 source "$root/tests/window/common.sh"
 set +eu
+TW_SCREEN=2000x1700  # room for the window at 200 %
 tw_init "$root/build/tavrimo" "$root/Data" "$root/build/tests/tav_send_close"
+scale=${SCALE:-2}
+source "$root/tests/window/scale_common.sh"  # clicks in game pixels at any scale
+SCALE=$scale
+TW_LAUNCH=(env TAVRIMO_SCALE="$SCALE")
 out="$root/docs"
 mkdir -p "$out"
 
@@ -41,7 +47,8 @@ done
 for round in $(seq "${ROUNDS:-10}"); do
     for cell in "${cells[@]}"; do
         set -- $cell
-        xdotool mousemove --window "$TW_WINDOW" "$(cell_x "$1")" "$(cell_y "$2")" sleep 0.04 click 1
+        xdotool mousemove --window "$TW_WINDOW" "$(at "$(cell_x "$1")")" "$(at "$(cell_y "$2")")" \
+            sleep 0.04 click 1
     done
     xdotool click 3
     sleep 0.1

@@ -11,7 +11,7 @@ packages=(
   fonts-liberation fontconfig
   libgtest-dev googletest
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xauth xdotool x11-utils imagemagick libx11-dev
+  xvfb xauth xdotool x11-utils x11-xserver-utils icewm imagemagick libx11-dev
   desktop-file-utils appstream man-db groff-base libglib2.0-bin
   sox libsox-fmt-all libpulse-dev
   pulseaudio pulseaudio-utils

@@ -44,11 +44,13 @@ Rgb Shade(Rgb c, double factor) {
     return Mix(c, {1, 1, 1}, std::min(1.0, factor - 1.0));
 }
 
-Canvas::Canvas(int width, int height)
+Canvas::Canvas(int width, int height, int density)
     : width_(width),
       height_(height),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-      cr_(cairo_create(surface_)) {
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * density, height * density)),
+      cr_(nullptr) {
+    cairo_surface_set_device_scale(surface_, density, density);
+    cr_ = cairo_create(surface_);
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -73,6 +75,9 @@ cairo_surface_t* TintedCopy(cairo_surface_t* source, Rgb tint) {
     cairo_surface_flush(source);
     const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    double densityX = 1, densityY = 1;
+    cairo_surface_get_device_scale(source, &densityX, &densityY);
+    cairo_surface_set_device_scale(copy, densityX, densityY);
     const unsigned char* from = cairo_image_surface_get_data(source);
     unsigned char* to = cairo_image_surface_get_data(copy);
     const int fromStride = cairo_image_surface_get_stride(source);

@@ -20,17 +20,18 @@ Rgb Shade(Rgb c, double factor);  // factor < 1 darkens, > 1 lightens toward whi
 // The ink of symbols, icons and text: a dark slate that stays readable on every colour wash.
 constexpr Rgb kInk = FromBytes(0x17, 0x1a, 0x21);
 
-// An ARGB surface with its cairo context; both released together.
+// An ARGB surface with its cairo context; both released together. Drawn in game pixels,
+// `density` surface pixels to each: a picture for a denser screen from the same drawing.
 class Canvas {
 public:
-    Canvas(int width, int height);
+    Canvas(int width, int height, int density = 1);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
     cairo_t* cr() const { return cr_; }
     cairo_surface_t* surface() const { return surface_; }
-    int width() const { return width_; }
+    int width() const { return width_; }  // in game pixels
     int height() const { return height_; }
 
     // Writes the picture as 8-bit RGBA PNG; throws on failure.
@@ -43,7 +44,7 @@ private:
 };
 
 // A copy of an ARGB image with every pixel multiplied by a colour, as the game's drawing
-// colour tints the pictures it draws.
+// colour tints the pictures it draws. The copy keeps the source's density.
 cairo_surface_t* TintedCopy(cairo_surface_t* source, Rgb tint);
 
 void SetColour(cairo_t* cr, Rgb c, double alpha = 1.0);

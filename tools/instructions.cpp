@@ -59,7 +59,9 @@ void MiniTile(cairo_t* cr, double x, double y, double size, int face, int colour
 }
 
 void MiniJoker(cairo_t* cr, double x, double y, double size, Rgb tint) {
-    Canvas joker(64, 64);
+    double density = 1, unused = 1;  // drawn as finely as the picture it goes into
+    cairo_surface_get_device_scale(cairo_get_target(cr), &density, &unused);
+    Canvas joker(64, 64, static_cast<int>(density));
     DrawJoker(joker.cr());
     cairo_surface_t* tinted = TintedCopy(joker.surface(), tint);
     cairo_save(cr);

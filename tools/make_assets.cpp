@@ -1,4 +1,5 @@
-// Draws, composes and writes everything in Data/gfx, Data/sfx and Data/Level, then the
+// Draws, composes and writes everything in Data/gfx (and at twice the density in
+// Data/gfx-2x), Data/sfx and Data/Level, then the
 // preview pictures for judging them, and, when given their places, the application icons
 // and the window's copy of the icon. The same sources give byte-identical files each run.
 //
@@ -24,8 +25,9 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const std::string data = argv[1], previews = argv[2];
     try {
-        for (const char* sub : {"/gfx", "/sfx", "/Level"}) fs::create_directories(data + sub);
-        fs::create_directories(previews);
+        for (const char* sub : {"/gfx", "/gfx-2x", "/sfx", "/Level"})
+            fs::create_directories(data + sub);
+        fs::create_directories(previews + "/gfx-3x");
         tav::assets::WriteImages(data + "/gfx");
         tav::assets::WriteLevels(data + "/Level");
         for (const auto& s : tav::assets::WriteSounds(data + "/sfx"))
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
                         s.name.c_str(), s.seconds, s.peakDb, s.rmsDb, s.loudestDb);
         tav::assets::WritePreviews(data, previews);
         if (argc == 5) tav::assets::WriteIcons(argv[3], argv[4]);
+        // After the icons, whose SVG numbers the surfaces made before it.
+        tav::assets::WriteImages(data + "/gfx-2x", 2);
+        // Not shipped: drawn to weigh what a third density would add to the download.
+        tav::assets::WriteImages(previews + "/gfx-3x", 3);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_assets: %s\n", e.what());
         return 1;

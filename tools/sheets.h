@@ -6,6 +6,6 @@
 namespace tav::assets {
 
 // Writes every picture of Data/gfx into gfxDir.
-void WriteImages(const std::string& gfxDir);
+void WriteImages(const std::string& gfxDir, int density = 1);
 
 }  // namespace tav::assets

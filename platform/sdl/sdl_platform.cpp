@@ -8,9 +8,11 @@
 #include <filesystem>
 
 #include "platform/decode.h"
+#include "platform/desktop_scale.h"
 #include "platform/files.h"
 #include "platform/font_lookup.h"
 #include "platform/layout.h"
+#include "platform/screen_scale.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/window_icon.h"
@@ -102,6 +104,8 @@ SdlPlatform::SdlPlatform()
 SdlPlatform::~SdlPlatform() { CloseWindow(); }
 
 void SdlPlatform::CloseWindow() {
+    if (frame_) SDL_DestroyTexture(frame_);
+    frame_ = nullptr;
     for (Image& image : images_) image.texture = nullptr;
     for (SDL_Texture* page : pages_) SDL_DestroyTexture(page);
     pages_.clear();
@@ -136,19 +140,48 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
     // after the program file. A value the player has set is kept.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
+    // On Windows the window is measured in the desktop's units and drawn in the monitor's own
+    // pixels, whatever its DPI, and follows it to a monitor of another DPI.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+    // The player's SDL_VIDEODRIVER comes first.
+    if (const char* drivers = PreferredVideoDrivers(); drivers && !SDL_getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     if (!videoUp_) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return Fail(error, SDL_GetError());
         videoUp_ = true;
     }
     if (const std::string why = WhyNothingShows(); !why.empty()) return Fail(error, why);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_SHOWN);
+    gameW_ = width;
+    gameH_ = height;
+    const bool desktop = WindowFollowsDensity();
+    // Created at its size and place where they are known beforehand (X11), so that no
+    // window manager has to be asked to move it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const double wanted = desktop ? WantedScale(driver ? driver : "") : 0;
+    Extent size{width, height};
+    if (wanted > 0)
+        size = {static_cast<int>(std::lround(width * wanted)),
+                static_cast<int>(std::lround(height * wanted))};
+    SDL_Point place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                    static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+    if (desktop) FitIntoRoom({}, &size, &place);
+    window_ =
+        SDL_CreateWindow(title.c_str(), place.x, place.y, size.width, size.height,
+                         desktop ? SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI : SDL_WINDOW_SHOWN);
     if (!window_) return Fail(error, SDL_GetError());
+    if (desktop) {
+        MatchDensity(width, height, wanted);
+        SDL_ShowWindow(window_);
+        FitWindow();  // the title bar is known once the window is shown
+    }
     SetWindowIcon();
     renderer_ = CreateRenderer(window_);
-    if (!renderer_) {
+    if (!renderer_ || !UpdateView()) {
         const std::string why = SDL_GetError();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return Fail(error, why);
@@ -156,6 +189,96 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     audio_->Open();
     ticks_ = TickSchedule(SteadyUs());  // the frame timer starts with the window
+    return true;
+}
+
+// The scale the window is sized for: the player's TAVRIMO_SCALE, else what the desktop says
+// where SDL does not read it (X11). 0 leaves it to SDL's own measure (Windows' monitor DPI, a
+// Wayland output's scale), which shows as more pixels than the window has units.
+double SdlPlatform::WantedScale(const std::string& driver) const {
+    const double wanted = ParseScale(SDL_getenv("TAVRIMO_SCALE"));
+    return wanted > 0 ? wanted : DesktopScale(driver);
+}
+
+// Where the window's units are not screen pixels (Windows' DPI scaling, Wayland), the size a
+// scale asks for is in screen pixels: the window is made that many pixels.
+void SdlPlatform::MatchDensity(int width, int height, double wanted) {
+    int unitsW = 0, unitsH = 0, pixelsW = 0, pixelsH = 0;
+    SDL_GetWindowSize(window_, &unitsW, &unitsH);
+    SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
+    if (wanted <= 0 || unitsW <= 0 || pixelsW <= 0 || pixelsW == unitsW) return;
+    const double pixelsPerUnit = static_cast<double>(pixelsW) / unitsW;
+    Extent size{static_cast<int>(std::lround(width * wanted / pixelsPerUnit)),
+                static_cast<int>(std::lround(height * wanted / pixelsPerUnit))};
+    SDL_Point place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                    static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+    FitIntoRoom({}, &size, &place);
+    SDL_SetWindowSize(window_, size.width, size.height);
+    SDL_SetWindowPosition(window_, place.x, place.y);
+}
+
+// The window with its frame never larger than the room the desktop leaves on the first
+// display (its work area, without panels): where it would be, it takes the largest size
+// that fits, aspect kept. A window that was resized, or sticks out of the room, is centred
+// in it. `place` may be SDL_WINDOWPOS_CENTERED, the display's centre. True when the size or
+// the place changed.
+bool SdlPlatform::FitIntoRoom(const SDL_Rect& frame, Extent* size, SDL_Point* place) const {
+    const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    SDL_Rect room{}, bounds{};
+    if (SDL_GetDisplayUsableBounds(display, &room) != 0 || room.w <= 0 || room.h <= 0 ||
+        SDL_GetDisplayBounds(display, &bounds) != 0)
+        return false;
+    // frame: x, y the left and top borders, w, h both borders together.
+    const Extent fitted = FitInside(*size, {room.w - frame.w, room.h - frame.h});
+    const bool resized = fitted.width != size->width || fitted.height != size->height;
+    SDL_Point at = *place;
+    if (SDL_WINDOWPOS_ISCENTERED(at.x)) at.x = bounds.x + (bounds.w - size->width) / 2;
+    if (SDL_WINDOWPOS_ISCENTERED(at.y)) at.y = bounds.y + (bounds.h - size->height) / 2;
+    const bool inside = at.x - frame.x >= room.x && at.y - frame.y >= room.y &&
+                        at.x - frame.x + fitted.width + frame.w <= room.x + room.w &&
+                        at.y - frame.y + fitted.height + frame.h <= room.y + room.h;
+    if (!resized && inside) return false;
+    *size = fitted;
+    *place = {room.x + frame.x + (room.w - frame.w - fitted.width) / 2,
+              room.y + frame.y + (room.h - frame.h - fitted.height) / 2};
+    return true;
+}
+
+// Once shown, the window manager's frame is known (where there is one and it says so): the
+// window is fitted again with it, once.
+void SdlPlatform::FitWindow() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0)
+        return;
+    framed_ = true;
+    Extent size;
+    SDL_GetWindowSize(window_, &size.width, &size.height);
+    SDL_Point place{};
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    if (!FitIntoRoom({left, top, left + right, top + bottom}, &size, &place)) return;
+    SDL_SetWindowSize(window_, size.width, size.height);
+    SDL_SetWindowPosition(window_, place.x, place.y);
+}
+
+// The window's size in screen pixels gives the scale. Frames are drawn at the next whole
+// scale, pictures texel for pixel; where the window is that exactly, straight into it, else
+// into a frame of that size which Show draws filtered to the window's size.
+bool SdlPlatform::UpdateView() {
+    if (frame_) SDL_DestroyTexture(frame_);
+    frame_ = nullptr;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || gameW_ <= 0 || gameH_ <= 0)
+        return false;
+    scale_ = std::min(static_cast<double>(outW) / gameW_, static_cast<double>(outH) / gameH_);
+    drawScale_ = WholeScale(scale_);
+    if (outW == gameW_ * drawScale_ && outH == gameH_ * drawScale_) return true;
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               gameW_ * drawScale_, gameH_ * drawScale_);
+    if (!frame_) return false;
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
     return true;
 }
 
@@ -180,6 +303,17 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         case SDL_QUIT: closeRequest_ = true; break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequest_ = true;
+            // Another size or another monitor: drawn at the scale that now fits.
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                viewChanged_ = true;
+            // A window manager tells the size of its frame a moment after the window shows.
+            if (!framed_ && window_ && WindowFollowsDensity() &&
+                (event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_MOVED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                FitWindow();
             // As the pointer leaves, SDL reports it one last time pushed back
             // onto the window's edge, and then the leaving. Unless a button is
             // held (then the pointer is followed outside), the last position
@@ -197,13 +331,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
             beforeMotionX_ = pointerX_;
             beforeMotionY_ = pointerY_;
-            pointerX_ = event.motion.x;
-            pointerY_ = event.motion.y;
+            SetPointer(event.motion.x, event.motion.y);
             lastMotionButtons_ = event.motion.state;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            pointerX_ = event.button.x;
-            pointerY_ = event.button.y;
+            SetPointer(event.button.x, event.button.y);
             if (event.button.button == SDL_BUTTON_LEFT)
                 ++presses_[static_cast<int>(Key::LeftButton)];
             if (event.button.button == SDL_BUTTON_RIGHT)
@@ -218,10 +350,22 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
     lastEventWasMotion_ = event.type == SDL_MOUSEMOTION;
 }
 
-bool SdlPlatform::OnEdge(int x, int y) const {
+// Window coordinates are the window's own units (screen pixels, or Windows' and Wayland's
+// scaled ones); the pointer is where the centre of that pixel falls on the drawing area.
+void SdlPlatform::SetPointer(int windowX, int windowY) {
     int width = 0, height = 0;
     if (window_) SDL_GetWindowSize(window_, &width, &height);
-    return x == 0 || y == 0 || x == width - 1 || y == height - 1;
+    if (width <= 0 || height <= 0 || (width == gameW_ && height == gameH_)) {
+        pointerX_ = windowX;
+        pointerY_ = windowY;
+        return;
+    }
+    pointerX_ = static_cast<int>(std::floor((windowX + 0.5) * gameW_ / width));
+    pointerY_ = static_cast<int>(std::floor((windowY + 0.5) * gameH_ / height));
+}
+
+bool SdlPlatform::OnEdge(int x, int y) const {
+    return x == 0 || y == 0 || x == gameW_ - 1 || y == gameH_ - 1;
 }
 
 int SdlPlatform::ReadPresses(Key key) {
@@ -271,13 +415,25 @@ int SdlPlatform::RandomInt(int a, int b) {
 
 void SdlPlatform::Clear() {
     if (!renderer_) return;
+    if (viewChanged_) {
+        viewChanged_ = false;
+        UpdateView();
+    }
+    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+    // Everything is drawn in game pixels; the renderer multiplies them out.
+    SDL_RenderSetScale(renderer_, static_cast<float>(drawScale_), static_cast<float>(drawScale_));
     SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
     SDL_RenderClear(renderer_);
 }
 
 void SdlPlatform::Show() {
     audio_->Commit();  // the sounds of this frame start together
-    if (renderer_) SDL_RenderPresent(renderer_);
+    if (!renderer_) return;
+    if (frame_ && SDL_GetRenderTarget(renderer_) == frame_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    }
+    SDL_RenderPresent(renderer_);
 }
 
 void SdlPlatform::SetColour(int r, int g, int b) {
@@ -291,20 +447,33 @@ void SdlPlatform::SetAlpha(float a) {
     alpha_ = static_cast<uint8_t>(std::lround(clamped * 255.0f));
 }
 
+// The picture drawn for the density frames are drawn at (Data\gfx-2x\ beside Data\gfx\,
+// the same name), else for the next lower density there is, else the game's own, which is
+// then drawn scaled.
 ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string* error) {
     if (!renderer_) return NoHandle(error, "no window to draw in");
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes) return NoHandle(error, "cannot read " + MapPath(path));
     DecodedImage picture;
-    std::string why;
-    if (!DecodePng(*bytes, &picture, &why)) return NoHandle(error, MapPath(path) + ": " + why);
+    int density = drawScale_;
+    for (; density > 1; --density) {
+        const auto dense = ReadWholeFile(DensityPath(path, density));
+        if (dense && DecodePng(*dense, &picture, nullptr) && picture.width % density == 0 &&
+            picture.height % density == 0)
+            break;
+    }
+    if (density == 1) {
+        const auto bytes = ReadWholeFile(path);
+        if (!bytes) return NoHandle(error, "cannot read " + MapPath(path));
+        std::string why;
+        if (!DecodePng(*bytes, &picture, &why)) return NoHandle(error, MapPath(path) + ": " + why);
+    }
 
     Image image;
+    image.density = density;
     image.frames = std::max(1, frames);
-    image.frameW = image.frames > 1 ? kCell : picture.width;
-    image.frameH = image.frames > 1 ? kCell : picture.height;
-    image.columns = std::max(1, picture.width / image.frameW);
-    const int cells = image.columns * (picture.height / image.frameH);
+    image.frameW = image.frames > 1 ? kCell : picture.width / density;
+    image.frameH = image.frames > 1 ? kCell : picture.height / density;
+    image.columns = std::max(1, picture.width / (image.frameW * density));
+    const int cells = image.columns * (picture.height / (image.frameH * density));
     if (cells < image.frames)
         return NoHandle(error, MapPath(path) + ": " + std::to_string(picture.width) + " x " +
                                    std::to_string(picture.height) + " holds fewer than " +
@@ -313,6 +482,8 @@ ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string*
     if (!image.texture) return NoHandle(error, MapPath(path) + ": " + SDL_GetError());
     const SDL_Rect place{image.originX, image.originY, picture.width, picture.height};
     SDL_UpdateTexture(image.texture, &place, picture.rgba.data(), picture.width * 4);
+    // Pictures of a density that does not divide the frame's (2x ones at 3x) are filtered.
+    if (drawScale_ % density != 0) SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
     images_.push_back(image);
     return static_cast<ImageId>(images_.size()) - 1;
 }
@@ -320,7 +491,8 @@ ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string*
 // The page and place for a picture: on the current shelf, on a new shelf
 // below it, or on a new page (as large as the picture when it is larger).
 SDL_Texture* SdlPlatform::PlaceOnPage(int width, int height, int* x, int* y) {
-    constexpr int kPageSize = 1024;
+    // Four times the room for the pictures of a denser screen.
+    const int kPageSize = 1024 * std::min(drawScale_, 2);
     if (shelfX_ + width > kPageSize) {
         shelfX_ = 0;
         shelfY_ += shelfHeight_;
@@ -363,9 +535,10 @@ int SdlPlatform::ImageHeight(ImageId image) {
 void SdlPlatform::DrawImage(ImageId image, int frame, float x, float y) {
     const Image* found = FindImage(image);
     if (!found || !renderer_ || frame < 0 || frame >= found->frames) return;
-    const SDL_Rect source{found->originX + (frame % found->columns) * found->frameW,
-                          found->originY + (frame / found->columns) * found->frameH, found->frameW,
-                          found->frameH};
+    const int d = found->density;
+    const SDL_Rect source{found->originX + (frame % found->columns) * found->frameW * d,
+                          found->originY + (frame / found->columns) * found->frameH * d,
+                          found->frameW * d, found->frameH * d};
     const SDL_Rect dest{static_cast<int>(std::floor(x - found->frameW * 0.5f + 0.5f)),
                         static_cast<int>(std::floor(y - found->frameH * 0.5f + 0.5f)),
                         found->frameW, found->frameH};
@@ -377,11 +550,18 @@ void SdlPlatform::DrawImage(ImageId image, int frame, float x, float y) {
 void SdlPlatform::DrawLine(int x1, int y1, int x2, int y2) {
     if (!renderer_) return;
     SDL_SetRenderDrawColor(renderer_, red_, green_, blue_, alpha_);
+    if (drawScale_ > 1 && (x1 == x2 || y1 == y2)) {
+        // A game pixel wide on the screen, both end pixels included.
+        const SDL_Rect line{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1,
+                            std::abs(y2 - y1) + 1};
+        SDL_RenderFillRect(renderer_, &line);
+        return;
+    }
     SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);  // draws both end pixels
 }
 
 bool SdlPlatform::TryFont(const std::string& file, int faceIndex, int pixelSize) {
-    if (file.empty() || !text_->OpenTrueType(file, faceIndex, pixelSize)) return false;
+    if (file.empty() || !text_->OpenTrueType(file, faceIndex, pixelSize, drawScale_)) return false;
     fontFile_ = file;
     return true;
 }

@@ -11,9 +11,12 @@
 
 #include "platform/mixer.h"
 #include "platform/platform.h"
+#include "platform/screen_scale.h"
 #include "platform/tick_schedule.h"
 
 struct SDL_Window;
+struct SDL_Rect;
+struct SDL_Point;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
@@ -75,16 +78,31 @@ public:
     bool HasAudioDevice() const;
     size_t PlayingVoices();
     const char* RendererName() const;
+    // Screen pixels per game pixel, and the whole scale frames are drawn at.
+    double Scale() const { return scale_; }
+    int DrawScale() const { return drawScale_; }
 
 private:
     struct Image {
         SDL_Texture* texture = nullptr;  // a page of pages_, shared with other images
         int originX = 0, originY = 0;    // where the picture sits on its page
-        int frameW = 0, frameH = 0;
+        int frameW = 0, frameH = 0;      // in game pixels
         int frames = 0, columns = 1;
+        int density = 1;  // texels per game pixel
     };
 
     void SetWindowIcon();
+    // Sizing the window for the screen's scale, within the room the desktop gives it.
+    double WantedScale(const std::string& driver) const;
+    void MatchDensity(int width, int height, double wanted);
+    bool FitIntoRoom(const SDL_Rect& frame, Extent* size, SDL_Point* place) const;
+    void FitWindow();
+    // Follows the window's size in screen pixels: the scale, the whole scale
+    // frames are drawn at, and the target they are drawn into when the window
+    // is not a whole multiple of the drawing area.
+    bool UpdateView();
+    // The pointer's place in game pixels from window coordinates.
+    void SetPointer(int windowX, int windowY);
     const Image* FindImage(ImageId image) const;
     SDL_Texture* PlaceOnPage(int width, int height, int* x, int* y);
     bool TryFont(const std::string& file, int faceIndex, int pixelSize);
@@ -94,6 +112,12 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool videoUp_ = false;
+    int gameW_ = 0, gameH_ = 0;     // the drawing area, in game pixels
+    double scale_ = 1.0;            // screen pixels per game pixel
+    int drawScale_ = 1;             // the whole scale frames are drawn at
+    SDL_Texture* frame_ = nullptr;  // drawn into, then shown filtered; null when exact
+    bool viewChanged_ = false;
+    bool framed_ = false;  // fitted with the window manager's frame
     std::vector<Image> images_;
     // Every picture goes on a shared texture page, so that drawing a tile and
     // then its colour does not switch textures: each switch costs a software

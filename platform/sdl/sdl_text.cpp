@@ -35,7 +35,8 @@ void SdlText::ReleaseTexture() {
     textureRenderer_ = nullptr;
 }
 
-bool SdlText::OpenTrueType(const std::string& file, int faceIndex, int pixelSize) {
+bool SdlText::OpenTrueType(const std::string& file, int faceIndex, int pixelSize, int density) {
+    density = std::max(1, density);
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return false;
     FT_Face face = nullptr;
@@ -43,35 +44,43 @@ bool SdlText::OpenTrueType(const std::string& file, int faceIndex, int pixelSize
     std::array<Glyph, 256> glyphs{};
     std::array<Bitmap, 256> bitmaps{};
     if (ok) {
+        // The layout: advances, ascent and line height at the game's own size.
         for (int code = 0; code < 256; ++code) {
             const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
-            if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
-                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-                continue;
-            const FT_GlyphSlot slot = face->glyph;
-            const FT_Bitmap& source = slot->bitmap;
-            if (source.pixel_mode != FT_PIXEL_MODE_GRAY && source.rows * source.width != 0)
-                continue;
-            Glyph& glyph = glyphs[code];
-            glyph.present = true;
-            glyph.advance = Pixels(slot->advance.x);
-            glyph.left = slot->bitmap_left;
-            glyph.top = -slot->bitmap_top;  // made relative to the line top below
-            Bitmap& bitmap = bitmaps[code];
-            bitmap.w = static_cast<int>(source.width);
-            bitmap.h = static_cast<int>(source.rows);
-            bitmap.coverage.resize(static_cast<size_t>(bitmap.w) * bitmap.h);
-            const int levels = std::max(2, static_cast<int>(source.num_grays));
-            for (int y = 0; y < bitmap.h; ++y) {
-                const unsigned char* row = source.buffer + static_cast<ptrdiff_t>(y) * source.pitch;
-                for (int x = 0; x < bitmap.w; ++x)
-                    bitmap.coverage[static_cast<size_t>(y) * bitmap.w + x] =
-                        static_cast<uint8_t>(row[x] * 255 / (levels - 1));
-            }
+            if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) continue;
+            glyphs[code].present = true;
+            glyphs[code].advance = Pixels(face->glyph->advance.x);
         }
         ascent_ = Pixels(face->size->metrics.ascender);
         lineHeight_ = Pixels(face->size->metrics.height);
-        for (Glyph& glyph : glyphs) glyph.top += ascent_;
+        // The pictures: at the drawn size, placed on the baseline the layout gives.
+        ok = density == 1 || SetSize(face, pixelSize * density);
+    }
+    for (int code = 0; ok && code < 256; ++code) {
+        Glyph& glyph = glyphs[code];
+        if (!glyph.present) continue;
+        const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+        glyph.present = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 &&
+                        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& source = slot->bitmap;
+        if (glyph.present && source.pixel_mode != FT_PIXEL_MODE_GRAY &&
+            source.rows * source.width != 0)
+            glyph.present = false;
+        if (!glyph.present) continue;
+        glyph.left = slot->bitmap_left;
+        glyph.top = ascent_ * density - slot->bitmap_top;
+        Bitmap& bitmap = bitmaps[code];
+        bitmap.w = static_cast<int>(source.width);
+        bitmap.h = static_cast<int>(source.rows);
+        bitmap.coverage.resize(static_cast<size_t>(bitmap.w) * bitmap.h);
+        const int levels = std::max(2, static_cast<int>(source.num_grays));
+        for (int y = 0; y < bitmap.h; ++y) {
+            const unsigned char* row = source.buffer + static_cast<ptrdiff_t>(y) * source.pitch;
+            for (int x = 0; x < bitmap.w; ++x)
+                bitmap.coverage[static_cast<size_t>(y) * bitmap.w + x] =
+                    static_cast<uint8_t>(row[x] * 255 / (levels - 1));
+        }
     }
     if (face) FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -79,6 +88,7 @@ bool SdlText::OpenTrueType(const std::string& file, int faceIndex, int pixelSize
 
     glyphs_ = glyphs;
     builtin_ = false;
+    density_ = density;
     BuildAtlas(bitmaps);
     return true;
 }
@@ -102,6 +112,7 @@ void SdlText::UseBuiltin() {
     ascent_ = kBuiltinLineHeight;
     lineHeight_ = kBuiltinLineHeight;
     builtin_ = true;
+    density_ = 1;  // its pixels drawn as blocks: it is made of them
     BuildAtlas(bitmaps);
 }
 
@@ -166,6 +177,7 @@ void SdlText::Draw(SDL_Renderer* renderer, const std::string& text, int x, int y
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     }
+    const float perPixel = 1.0f / static_cast<float>(density_);
     SDL_SetTextureColorMod(texture_, r, g, b);
     SDL_SetTextureAlphaMod(texture_, alpha);
     int pen = x;
@@ -174,8 +186,10 @@ void SdlText::Draw(SDL_Renderer* renderer, const std::string& text, int x, int y
         if (!glyph.present) continue;
         if (glyph.w > 0 && glyph.h > 0) {
             const SDL_Rect source{glyph.x, glyph.y, glyph.w, glyph.h};
-            const SDL_Rect dest{pen + glyph.left, y + glyph.top, glyph.w, glyph.h};
-            SDL_RenderCopy(renderer, texture_, &source, &dest);
+            const SDL_FRect dest{static_cast<float>(pen) + glyph.left * perPixel,
+                                 static_cast<float>(y) + glyph.top * perPixel, glyph.w * perPixel,
+                                 glyph.h * perPixel};
+            SDL_RenderCopyF(renderer, texture_, &source, &dest);
         }
         pen += glyph.advance;
     }

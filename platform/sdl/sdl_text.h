@@ -1,5 +1,7 @@
 // Text for the SDL platform: a TrueType font rasterised once by FreeType into
-// a glyph atlas, or the built-in 8 x 16 font. Each byte of a string is one
+// a glyph atlas, or the built-in 8 x 16 font. On a denser screen the glyphs
+// are rasterised at `density` times the size, and laid out with the metrics
+// of the game's own size, so that no text moves. Each byte of a string is one
 // character code (0..255, Latin-1); codes the font lacks are skipped.
 #pragma once
 
@@ -20,9 +22,10 @@ public:
     SdlText(const SdlText&) = delete;
     SdlText& operator=(const SdlText&) = delete;
 
-    // Opens a font file at a pixel size; a size the face refuses is retried
+    // Opens a font file at a pixel size (in game pixels; the glyphs drawn at
+    // density screen pixels per game pixel); a size the face refuses is retried
     // one pixel smaller. False (and nothing changes) when the file is no font.
-    bool OpenTrueType(const std::string& file, int faceIndex, int pixelSize);
+    bool OpenTrueType(const std::string& file, int faceIndex, int pixelSize, int density = 1);
     // Switches to the built-in 8 x 16 font.
     void UseBuiltin();
 
@@ -33,7 +36,8 @@ public:
     // Whole-pixel advance of a code, or -1 when the font lacks it.
     int Advance(uint8_t code) const;
 
-    // Draws with the top-left of the line box at (x, y), tinted and faded.
+    // Draws with the top-left of the line box at (x, y), tinted and faded, in
+    // game pixels (the renderer's scale maps them to the screen's).
     // The atlas texture is made on the first draw with a renderer.
     void Draw(SDL_Renderer* renderer, const std::string& text, int x, int y, uint8_t r, uint8_t g,
               uint8_t b, uint8_t alpha);
@@ -43,9 +47,10 @@ public:
 private:
     struct Glyph {
         bool present = false;
-        int advance = 0;
+        int advance = 0;                 // in game pixels
         int left = 0, top = 0;           // bitmap offset from the pen on the line-box top
         int x = 0, y = 0, w = 0, h = 0;  // place in the atlas
+        // left, top, w and h are in the atlas's pixels: density_ to a game pixel.
     };
     struct Bitmap {
         int w = 0, h = 0;
@@ -58,6 +63,7 @@ private:
     int lineHeight_ = 0;
     int ascent_ = 0;
     bool builtin_ = true;
+    int density_ = 1;
     int atlasW_ = 0, atlasH_ = 0;
     std::vector<uint8_t> atlas_;  // coverage, atlasW_ x atlasH_
     SDL_Texture* texture_ = nullptr;

@@ -109,12 +109,14 @@ tw_init() {
     TW_GAME="$TW_DIR/game"
 }
 
-# A private X server on the first free display (Xvfb picks it and tells us).
+# A private X server on the first free display (Xvfb picks it and tells us), with a screen of
+# TW_SCREEN pixels (1280x1024 unless set).
 tw_start_x() {
     local fifo="$TW_DIR/display"
     # -noreset: when its last client goes, Xvfb would otherwise reset itself and
     # turn away a game started in that moment.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>"$TW_DIR/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${TW_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$fifo" \
+        2>"$TW_DIR/xvfb.log" &
     TW_XVFB_PID=$!
     local i
     for i in $(seq 100); do

@@ -30,9 +30,9 @@ fi
 
 # --- What the installation holds ------------------------------------------------
 tw_check "the program is <prefix>/games/tavrimo" [ -x "$prefix/games/tavrimo" ]
-tw_check "gfx, sfx and Level are in <prefix>/share/games/tavrimo/Data, nothing else" \
-    [ "$(ls "$shared" | tr '\n' ' ')" = "Level gfx sfx " ]
-for folder in gfx sfx Level; do
+tw_check "gfx, gfx-2x, sfx and Level are in <prefix>/share/games/tavrimo/Data, nothing else" \
+    [ "$(LC_ALL=C ls "$shared" | tr '\n' ' ')" = "Level gfx gfx-2x sfx " ]
+for folder in gfx gfx-2x sfx Level; do
     tw_check "Data/$folder installed as in the sources" diff -r "$2/$folder" "$shared/$folder"
 done
 tw_check "no score or options file is installed" \

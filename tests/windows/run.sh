@@ -27,7 +27,7 @@ font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
 
 # TAV_WINE_TESTS names window tests of tests/window/ (and sound), TAV_WINE_OWN_TESTS checks of
 # this folder; a name that is neither, or lists that leave nothing to run, stop the run.
-wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources sound}
+wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources scale sound}
 own_tests=${TAV_WINE_OWN_TESTS:-screens layout kill}
 selected=0
 for test in $wine_tests; do
@@ -123,6 +123,7 @@ export TW_LAUNCH_WITH=wine TW_PROGRAM_NAME=tavrimo.exe TW_START_SECONDS=60 TW_EN
 export TW_FONT_FILE="$WINEPREFIX/drive_c/windows/Fonts/Arial.ttf"
 # Wine's session remembers a start without a display; a new wineserver forgets it.
 export TW_LAUNCH_RESET="$here/reset_wine.sh"
+export TW_SET_DPI="$here/set_dpi.sh"  # the scale test's 200 % and 150 %
 for test in $wine_tests; do
     [ "$test" = sound ] && continue  # below
     run "window test $test under Wine" bash "$root/tests/window/${test}_test.sh" "$exe" "$data" "$send_close"

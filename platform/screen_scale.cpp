@@ -1,0 +1,80 @@
+#include "platform/screen_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace tav {
+
+namespace {
+
+constexpr double kMinScale = 0.5, kMaxScale = 4.0;
+constexpr int kMaxWholeScale = 3;
+
+// A whole decimal number, no trailing words: "1.5" yes, "1.5x" or "" no.
+double ReadNumber(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return 0;
+    const char* start = text.c_str() + first;
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start || std::string(end).find_first_not_of(" \t\r") != std::string::npos) return 0;
+    return std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
+double ParseScale(const char* text) {
+    if (!text) return 0;
+    const double value = ReadNumber(text);
+    return value >= kMinScale && value <= kMaxScale ? value : 0;
+}
+
+double ScaleFromResources(const std::string& resources) {
+    std::istringstream lines(resources);
+    std::string line;
+    const std::string key = "Xft.dpi:";
+    double scale = 0;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, key.size(), key) != 0) continue;
+        const double dpi = ReadNumber(line.substr(key.size()));
+        if (dpi > 0) scale = std::clamp(dpi / 96.0, kMinScale, kMaxScale);  // the last one counts
+    }
+    return scale;
+}
+
+int WholeScale(double scale) {
+    // A scale a hair above a whole number (2.0001 from 1793 / 896.5) is that number.
+    const int whole = static_cast<int>(std::ceil(scale - 1e-3));
+    return std::clamp(whole, 1, kMaxWholeScale);
+}
+
+std::string DensityPath(const std::string& gamePath, int density) {
+    if (density <= 1) return gamePath;
+    const std::string folder = "\\gfx\\";
+    const size_t at = gamePath.rfind(folder);
+    if (at == std::string::npos) return gamePath;
+    return gamePath.substr(0, at) + "\\gfx-" + std::to_string(density) + "x\\" +
+           gamePath.substr(at + folder.size());
+}
+
+Extent FitInside(Extent size, Extent room) {
+    if (size.width <= room.width && size.height <= room.height) return size;
+    if (size.width <= 0 || size.height <= 0) return {1, 1};
+    // The smaller of the two shrink factors, in whole pixels, rounded down so it fits.
+    Extent fitted;
+    if (static_cast<long long>(room.width) * size.height <=
+        static_cast<long long>(room.height) * size.width) {
+        fitted.width = room.width;
+        fitted.height =
+            static_cast<int>(static_cast<long long>(room.width) * size.height / size.width);
+    } else {
+        fitted.height = room.height;
+        fitted.width =
+            static_cast<int>(static_cast<long long>(room.height) * size.width / size.height);
+    }
+    return {std::max(1, fitted.width), std::max(1, fitted.height)};
+}
+
+}  // namespace tav

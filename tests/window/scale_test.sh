@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A desktop scaled to 200 % and 150 % (Xft.dpi 192 and 144 in the X resources, as desktops set
+# them): the window is 1792 x 1536 and 1344 x 1152, drawn at the screen's own density, and a
+# game is played there with clicks, through name entry into the table.
+# At 200 % the pictures on the menu, the board and the table are the 2x pictures texel for
+# pixel, and each screen shrunk to half is the 100 % screen, within the glyphs' rasterising;
+# a stretched 100 % picture fails both. At 150 % each screen is close to the 200 % one shrunk
+# (it is drawn at 200 % and filtered) and far from the 100 % one stretched.
+#
+# TW_SET_DPI names a command that sets the desktop's DPI for the games started after it (under
+# Wine, tests/windows/set_dpi.sh: LogPixels); by default the X resources' Xft.dpi.
+#
+#   scale_test.sh <program> <Data dir> <send_close program>
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+set_xft_dpi() { echo "Xft.dpi: $1" | xrdb -merge; }
+if [ -z "${TW_SET_DPI:-}" ]; then
+    tw_need xrdb
+fi
+set_dpi() { ${TW_SET_DPI:-set_xft_dpi} "$1"; }
+TW_SCREEN=2000x1700  # room for the window at 200 %
+tw_init "$1" "$2" "$3"
+
+source "$(dirname "${BASH_SOURCE[0]}")/scale_common.sh"
+
+# The window's size for the running scale.
+check_window() {
+    local WIDTH HEIGHT want_w want_h
+    eval "$(xdotool getwindowgeometry --shell "$TW_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
+    want_w=$(awk -v s="$SCALE" 'BEGIN { print int(896 * s) }')
+    want_h=$(awk -v s="$SCALE" 'BEGIN { print int(768 * s) }')
+    tw_check "$1: the window is $want_w x $want_h (is $WIDTH x $HEIGHT)" \
+        [ "$WIDTH x $HEIGHT" = "$want_w x $want_h" ]
+}
+
+SCALE=1
+launcher=("${TW_LAUNCH[@]}")
+TW_LAUNCH=(env TAVRIMO_SCALE=1 "${launcher[@]}")  # the player's setting wins over the desktop's
+set_dpi 192
+play_game 100
+TW_LAUNCH=("${launcher[@]}")
+
+SCALE=2
+play_game 200
+for screen in menu table; do
+    "$TW_CONVERT" "$TW_DIR/$screen-200.png" -filter box -resize 50% "$TW_DIR/$screen-200-half.png"
+    half=$(rmse "$TW_DIR/$screen-200-half.png" "$TW_DIR/$screen-100.png")
+    # Stretched blocky or filtered, whichever is nearer.
+    stretched=1
+    for filter in point triangle; do
+        "$TW_CONVERT" "$TW_DIR/$screen-100.png" -filter $filter -resize 200% "$TW_DIR/stretched.png"
+        d=$(rmse "$TW_DIR/$screen-200.png" "$TW_DIR/stretched.png")
+        below "$d" "$stretched" && stretched=$d
+    done
+    # Measured: menu 0.004 and 0.011, table 0.011 to 0.017 and 0.026.
+    tw_check "$screen at 200 %, shrunk to half, is the 100 % screen (RMSE $half < 0.03)" \
+        below "$half" 0.03
+    tw_check "$screen at 200 % is not the 100 % screen stretched (RMSE $stretched > 0.006)" \
+        below 0.006 "$stretched"
+done
+
+SCALE=1.5
+set_dpi 144
+play_game 150
+for screen in menu table; do
+    "$TW_CONVERT" "$TW_DIR/$screen-200.png" -filter triangle -resize 75% "$TW_DIR/$screen-200-shrunk.png"
+    "$TW_CONVERT" "$TW_DIR/$screen-100.png" -filter triangle -resize 150% "$TW_DIR/$screen-100-stretched.png"
+    near=$(rmse "$TW_DIR/$screen-150.png" "$TW_DIR/$screen-200-shrunk.png")
+    far=$(rmse "$TW_DIR/$screen-150.png" "$TW_DIR/$screen-100-stretched.png")
+    # Measured: menu 0.002 against 0.008, table 0.006 against 0.022.
+    tw_check "$screen at 150 % is the 200 % screen filtered, not the 100 % one stretched (RMSE $near < half of $far)" \
+        below "$near" "$(awk -v f="$far" 'BEGIN { print f / 2 }')"
+done
+tw_finish
