@@ -7,10 +7,12 @@
 # `sha256sum /dev/zero` each at the game's own priority.
 #
 # Linux: the game's buffer choice beside the one it had before (a single 1024-frame period,
-# which SDL also asks the server to hold). Windows: with a Windows build of the player
-# (TAV_AUDIO_WINE_PLAYER=build-windows-bench/tav_bench_audio_play.exe, see bench/README or the
-# top-level README), the same measurement under Wine, whose PulseAudio driver reaches the same
-# server: the game's own choice (DirectSound) beside SDL's default Windows driver (WASAPI).
+# which SDL also asks the server to hold). Windows: given a Windows build of the player
+# (TAV_AUDIO_WINE_PLAYER=build-windows/tav_bench_audio_play.exe, built by
+# `TAV_DEPS_PREFIX=<folder> cmake --preset windows -DTAV_BENCH=ON` and
+# `cmake --build build-windows --target tav_bench_audio_play`), the same measurement under
+# Wine, whose PulseAudio driver reaches the same server: the game's own choice (DirectSound, 1024 frames) beside DirectSound with 512 frames and
+# SDL's default Windows driver (WASAPI).
 #
 #   bash bench/audio_latency.sh [build folder, default build-bench]
 set -uo pipefail
@@ -38,7 +40,8 @@ unset PULSE_LATENCY_MSEC
 
 if [ -n "$wine_player" ]; then
     # A Wine prefix of its own, its sound through PulseAudio alone (as tests/windows/run.sh).
-    export WINEPREFIX=$work/wine WINEDEBUG=-all WINEARCH=win64
+    # Wine's PulseAudio driver says when its stream ran dry ("Underflow"): counted below.
+    export WINEPREFIX=$work/wine WINEDEBUG=-all,warn+pulse WINEARCH=win64
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     env -u DISPLAY wine wineboot -i >/dev/null 2>&1
     wineserver -w
@@ -109,6 +112,9 @@ measure() {
             else printf "%d gaps in %d s of tone (%.0f ms)", gaps, seconds, total
         }' "$work/shown" "$work/heard" >"$work/result"
     printf '%-14s latency %s; %s\n' "$label" "$(summary <"$work/latencies")" "$(cat "$work/result")"
+    if [[ $label == wine* ]]; then
+        echo "               Wine's PulseAudio stream ran dry $(grep -c Underflow "$work/player.err") times"
+    fi
     rm -f "$work/latencies"
     if [ -s "$work/pactl" ]; then
         printf '               server: queued %s ms, sink %s ms (medians of %s readings)\n' \
@@ -126,7 +132,10 @@ for load in quiet busy; do
         SDL_AUDIODRIVER=pulseaudio measure "linux $label" "$player" --period "$period" --buffer-ms "$ms"
     done
     if [ -n "$wine_player" ]; then
+        # The game's choice (DirectSound, 1024 frames), DirectSound with the Linux period, and
+        # SDL's default Windows driver, which takes Wine's period whatever the game asks.
         (unset SDL_AUDIODRIVER && measure "wine game" wine "$wine_player")
+        (unset SDL_AUDIODRIVER && measure "wine ds 512" wine "$wine_player" --period 512)
         SDL_AUDIODRIVER=wasapi measure "wine wasapi" wine "$wine_player"
     fi
     snd_hogs_stop
