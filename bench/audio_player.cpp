@@ -21,13 +21,14 @@ namespace {
 
 using tav::bench::kAudioLoud;
 using tav::bench::kAudioRate;
+constexpr double kPi = 3.14159265358979323846;
 
 // `seconds` of a constant level (a burst) or of a 440 Hz sine (the tone).
 std::shared_ptr<tav::SampleBuffer> Signal(int channels, double seconds, bool sine) {
     const size_t frames = static_cast<size_t>(seconds * kAudioRate);
     auto out = std::make_shared<tav::SampleBuffer>(frames * channels);
     for (size_t f = 0; f < frames; ++f) {
-        const double phase = 2 * M_PI * 440.0 * static_cast<double>(f) / kAudioRate;
+        const double phase = 2 * kPi * 440.0 * static_cast<double>(f) / kAudioRate;
         const int16_t value = sine ? static_cast<int16_t>(kAudioLoud * std::sin(phase + 0.3))
                                    : static_cast<int16_t>(kAudioLoud);
         for (int c = 0; c < channels; ++c) (*out)[f * channels + c] = value;
