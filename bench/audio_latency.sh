@@ -134,9 +134,13 @@ for load in quiet busy; do
     if [ -n "$wine_player" ]; then
         # The game's choice (DirectSound, 1024 frames), DirectSound with the Linux period, and
         # SDL's default Windows driver, which takes Wine's period whatever the game asks.
-        (unset SDL_AUDIODRIVER && measure "wine game" wine "$wine_player")
-        (unset SDL_AUDIODRIVER && measure "wine ds 512" wine "$wine_player" --period 512)
-        SDL_AUDIODRIVER=wasapi measure "wine wasapi" wine "$wine_player"
+        # As the Wine tests run it: its sound threads at the priority Windows gives them
+        # (tests/windows/sound_threads.sh); "plain" leaves them at the process's.
+        threads=$root/tests/windows/sound_threads.sh
+        (unset SDL_AUDIODRIVER && measure "wine game" "$threads" wine "$wine_player")
+        (unset SDL_AUDIODRIVER && measure "wine ds 512" "$threads" wine "$wine_player" --period 512)
+        SDL_AUDIODRIVER=wasapi measure "wine wasapi" "$threads" wine "$wine_player"
+        (unset SDL_AUDIODRIVER && measure "wine plain" wine "$wine_player")
     fi
     snd_hogs_stop
 done

@@ -115,11 +115,12 @@ done
 # --- What a player hears: the Linux sound test, through the game's Windows sound driver
 # (DirectSound, platform/windows/machine_audio.cpp) and Wine's PulseAudio driver into the
 # test's own server: every sound at its level, the placements 1.5 s apart, no gap inside any
-# sound. One recording, and every check counts. Busy processes: TW_WINE_SOUND_HOGS (none
+# sound. One recording, and every check counts. The sound threads get the priority Windows
+# gives them and Wine does not (sound_threads.sh). Busy processes: TW_WINE_SOUND_HOGS (none
 # unless set; the Linux run loads every core).
 if [[ " $wine_tests " == *" sound "* ]]; then
     run "window test sound_server under Wine" env TW_SOUND_DRIVER="" \
-        TW_SOUND_HOGS="${TW_WINE_SOUND_HOGS:-0}" \
+        TW_LAUNCH_WITH="$here/sound_threads.sh wine" TW_SOUND_HOGS="${TW_WINE_SOUND_HOGS:-0}" \
         bash "$root/tests/window/sound_server_test.sh" "$exe" "$data" "$send_close"
 fi
 
