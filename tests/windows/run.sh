@@ -117,9 +117,10 @@ done
 # test's own server: every sound at its level, the placements 1.5 s apart, no gap inside any
 # sound. One recording, and every check counts. The sound threads get the priority Windows
 # gives them and Wine does not (sound_threads.sh). Busy processes: TW_WINE_SOUND_HOGS (none
-# unless set; the Linux run loads every core).
+# unless set; the Linux run loads every core). TW_WINE_SOUND_DRIVER names an SDL driver to use
+# in place of the game's choice (wasapi, to compare).
 if [[ " $wine_tests " == *" sound "* ]]; then
-    run "window test sound_server under Wine" env TW_SOUND_DRIVER="" \
+    run "window test sound_server under Wine" env TW_SOUND_DRIVER="${TW_WINE_SOUND_DRIVER:-}" \
         TW_LAUNCH_WITH="$here/sound_threads.sh wine" TW_SOUND_HOGS="${TW_WINE_SOUND_HOGS:-0}" \
         bash "$root/tests/window/sound_server_test.sh" "$exe" "$data" "$send_close"
 fi

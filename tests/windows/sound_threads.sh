@@ -2,7 +2,9 @@
 # Runs a command (wine and a program) and gives the sound threads of its process the priority
 # of a desktop's sound server (11 steps above the caller's, as tests/window/sound_server.sh
 # runs the server and the recorder): Wine's PulseAudio timer and main loop, Wine's DirectSound
-# mixer and SDL's audio thread, found by the names Wine and SDL give them.
+# mixer and SDL's audio thread, found by the names Wine and SDL give them; and the prefix's
+# wineserver, through which every wait and event of those threads passes (on Windows that is
+# the kernel's work, done ahead of any program).
 #
 #   sound_threads.sh wine <program> [arguments...]
 #
@@ -20,7 +22,15 @@ trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
 (
     nice=$(($(ps -o ni= -p "$child") - 11))
     raised=" "
+    # The prefix's wineserver (it runs in a folder named after the prefix's device and inode).
+    server=server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")
     while kill -0 "$child" 2>/dev/null; do
+        for pid in $(pgrep -x wineserver64) $(pgrep -x wineserver); do
+            [[ $raised == *" $pid "* ]] && continue
+            [[ $(readlink "/proc/$pid/cwd") == */"$server" ]] || continue
+            renice -n "$nice" -p "$pid" >/dev/null 2>&1
+            raised+="$pid "
+        done
         for task in /proc/"$child"/task/*; do
             tid=${task##*/}
             [[ $raised == *" $tid "* ]] && continue
