@@ -30,7 +30,7 @@ wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 "$root/scripts/setup.sh"
 cmake -S "$root" --preset bench >/dev/null  # build-bench/, Release
 cmake --build "$build" -j"$(nproc)" --target tavrimo tav_bench tav_bench_bare tav_bench_start_game \
-    tav_bench_audio >/dev/null
+    tav_bench_audio tav_bench_audio_play >/dev/null
 
 export SDL_AUDIODRIVER=dummy  # an audio thread as with a real device, on any machine
 bench="$build/tav_bench"

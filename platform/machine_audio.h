@@ -7,4 +7,8 @@ namespace tav {
 // sound card plays silently and says nothing.
 void QuietenSoundLibraries();
 
+// The SDL audio driver to try before SDL's own order, or nullptr for SDL's order alone. A
+// player's SDL_AUDIODRIVER comes first all the same.
+const char* PreferredAudioDriver();
+
 }  // namespace tav

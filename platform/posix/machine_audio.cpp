@@ -22,4 +22,7 @@ void QuietenSoundLibraries() {
     // The handle stays open: the handler must outlive every use of the library.
 }
 
+// SDL picks among the system's sound servers itself (PulseAudio, PipeWire, ALSA).
+const char* PreferredAudioDriver() { return nullptr; }
+
 }  // namespace tav

@@ -15,11 +15,19 @@ void SdlAudio::Open(int periodFrames, int serverBufferMs) {
     // its environment. Other audio systems ignore it.
     if (serverBufferMs > 0)
         SDL_setenv("PULSE_LATENCY_MSEC", std::to_string(serverBufferMs).c_str(), 0);
-    if (!subsystemUp_) {
-        QuietenSoundLibraries();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-        subsystemUp_ = true;
-    }
+    // The machine's preferred driver first (a player's SDL_AUDIODRIVER overrides the hint),
+    // then SDL's own order; with no device from either the game plays silently.
+    const char* preferred = PreferredAudioDriver();
+    if (preferred != nullptr && SDL_SetHint(SDL_HINT_AUDIODRIVER, preferred) &&
+        OpenDevice(periodFrames))
+        return;
+    if (preferred != nullptr) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    OpenDevice(periodFrames);
+}
+
+bool SdlAudio::OpenDevice(int periodFrames) {
+    QuietenSoundLibraries();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
@@ -30,10 +38,15 @@ void SdlAudio::Open(int periodFrames, int serverBufferMs) {
     SDL_AudioSpec have{};
     // The rate may follow the device; SDL converts anything else for us.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) return;
+    if (device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    subsystemUp_ = true;
     rate_ = have.freq;
     channels_ = have.channels;
     SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
 void SdlAudio::Close() {

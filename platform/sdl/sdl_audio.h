@@ -46,6 +46,8 @@ public:
     size_t VoiceCount();
 
 private:
+    // Starts SDL's audio with the driver its hint names and opens the default device.
+    bool OpenDevice(int periodFrames);
     static void Fill(void* self, uint8_t* stream, int length);
 
     uint32_t device_ = 0;

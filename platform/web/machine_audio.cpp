@@ -5,4 +5,7 @@ namespace tav {
 
 void QuietenSoundLibraries() {}
 
+// The browser has one sound layer.
+const char* PreferredAudioDriver() { return nullptr; }
+
 }  // namespace tav

@@ -14,11 +14,11 @@ SND_DIR=""
 SND_PID=""
 SND_HOGS=()
 
-# snd_hogs_start / snd_hogs_stop: two processes (TW_SOUND_HOGS of them) that keep both cores
-# busy at the caller's own priority, as a player's other programs may.
+# snd_hogs_start / snd_hogs_stop: one process for each core (TW_SOUND_HOGS of them when set)
+# that keeps every core busy at the caller's own priority, as a player's other programs may.
 snd_hogs_start() {
     local i
-    for ((i = 0; i < ${TW_SOUND_HOGS:-2}; i++)); do
+    for ((i = 0; i < ${TW_SOUND_HOGS:-$(nproc)}; i++)); do
         sha256sum /dev/zero >/dev/null &
         SND_HOGS+=($!)
     done

@@ -10,8 +10,8 @@
 # button plays the hover and click sounds still at -3.97 dB and steps to level
 # 2 (one third, -10.40 dB), where the next placements are heard; another click
 # (at -10.40 dB) steps to level 3, and then nothing is heard at all. All of it
-# with both cores kept busy by other programs (TW_SOUND_HOGS of them, two unless
-# set): no sound may have a gap.
+# with every core kept busy by other programs (TW_SOUND_HOGS of them, one a core
+# unless set): no sound may have a gap.
 #
 #   sound_server_test.sh <program> <Data dir> <send_close program>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -54,7 +54,7 @@ SILENCE_PEAK=1  # in 16-bit units: the mix of no sound is exact zeros
 MAX_UNEXPLAINED=300
 
 # --- The sound server (sound_server.sh), on a busy machine ---------------------------
-# Two processes keep both cores busy at the game's own priority for the whole recording,
+# One process a core keeps every core busy at the game's own priority for the whole recording,
 # as a player's other programs may; the game's stream must not run dry all the same. The
 # server and the recorder run at a desktop sound server's priority (sound_server.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/sound_server.sh"
@@ -73,9 +73,13 @@ if ! snd_start $RATE $CHANNELS "$TW_DIR/pulseaudio.log"; then
     tw_fail "the sound server did not start"
     tw_finish
 fi
-# SDL's PulseAudio driver; TW_SOUND_DRIVER names another (empty: SDL's default, as under Wine,
-# whose own sound layer then reaches the same server).
-export SDL_AUDIODRIVER=${TW_SOUND_DRIVER-pulseaudio}
+# SDL's PulseAudio driver; TW_SOUND_DRIVER names another (empty: the game's own choice, as
+# under Wine, whose own sound layer then reaches the same server).
+if [ -n "${TW_SOUND_DRIVER-pulseaudio}" ]; then
+    export SDL_AUDIODRIVER=${TW_SOUND_DRIVER-pulseaudio}
+else
+    unset SDL_AUDIODRIVER
+fi
 # The game's own choice of buffer is what is tested.
 unset PULSE_LATENCY_MSEC
 tw_log "sound server $SND_PID at $PULSE_SERVER"
@@ -136,7 +140,7 @@ click_after_placement() {
     clicked_at=$(recorded)
 }
 
-# One game from the default options, recorded for at least 20 s with both cores busy, and
+# One game from the default options, recorded for at least 20 s with every core busy, and
 # analysed into sounds.txt.
 recording="$TW_DIR/monitor.raw"
 rm -f "$TW_GAME/Data/OPT"

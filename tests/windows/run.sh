@@ -129,28 +129,17 @@ for test in $wine_tests; do
     run "window test $test under Wine" bash "$root/tests/window/${test}_test.sh" "$exe" "$data" "$send_close"
 done
 
-# --- What a player hears: the Linux sound test, through SDL's default Windows driver and Wine's
-# PulseAudio driver into the test's own server. SDL's Windows driver takes the device's period
-# and buffer and leaves the game's choice aside, so the buffer here is Wine's: it runs dry when
-# a core is busy, which a Windows machine's sound engine does not. So no busy processes, and a
-# recording in which Wine's stream ran dry (a gap inside a sound) is taken again, three times
-# at most; any other failure stands. The levels and the spacing are checked as on Linux.
-wine_sound() {
-    local attempt status output
-    output=$(mktemp)
-    for attempt in 1 2 3; do
-        TW_SOUND_DRIVER="" TW_SOUND_HOGS=0 bash "$root/tests/window/sound_server_test.sh" \
-            "$exe" "$data" "$send_close" 2>&1 | tee "$output"
-        status=${PIPESTATUS[0]}
-        [ "$status" = 0 ] || [ "$status" = 77 ] && break
-        grep -q 'FAIL: no gap inside any sound' "$output" || break
-        log "sound test: Wine's stream ran dry in recording $attempt of 3"
-    done
-    rm -f "$output"
-    return "$status"
-}
+# --- What a player hears: the Linux sound test, through the game's Windows sound driver
+# (DirectSound, platform/windows/machine_audio.cpp) and Wine's PulseAudio driver into the
+# test's own server: every sound at its level, the placements 1.5 s apart, no gap inside any
+# sound. One recording, and every check counts. The sound threads get the priority Windows
+# gives them and Wine does not (sound_threads.sh). Busy processes: TW_WINE_SOUND_HOGS (none
+# unless set; the Linux run loads every core). TW_WINE_SOUND_DRIVER names an SDL driver to use
+# in place of the game's choice (wasapi, to compare).
 if [[ " $wine_tests " == *" sound "* ]]; then
-    run "window test sound_server under Wine" wine_sound
+    run "window test sound_server under Wine" env TW_SOUND_DRIVER="${TW_WINE_SOUND_DRIVER:-}" \
+        TW_LAUNCH_WITH="$here/sound_threads.sh wine" TW_SOUND_HOGS="${TW_WINE_SOUND_HOGS:-0}" \
+        bash "$root/tests/window/sound_server_test.sh" "$exe" "$data" "$send_close"
 fi
 
 # --- Checks of the Windows build's own.
