@@ -136,9 +136,22 @@ done
 # gives them and Wine does not (sound_threads.sh). Busy processes: TW_WINE_SOUND_HOGS (none
 # unless set; the Linux run loads every core). TW_WINE_SOUND_DRIVER names an SDL driver to use
 # in place of the game's choice (wasapi, to compare).
+#
+# Wine's PulseAudio driver gives every stream three of its own periods at the server (10 ms
+# each, refilled by a timer thread), whatever the program asks: 25 ms in all here, against
+# the tens of ms a Windows machine's audio engine holds and refills at real-time priority.
+# That stream ran dry now and then even on a quiet machine. PULSE_LATENCY_MSEC, read by the
+# PulseAudio client library inside Wine, is that driver's latency: at 150 ms Wine takes 20 ms
+# periods and the server holds up to 95 ms of what the game's DirectSound buffer has already
+# given Wine. Only Wine needs it, so only the Wine harness sets it (TW_WINE_PULSE_LATENCY_MSEC,
+# empty for Wine's own choice); the game's own buffer is the same as on Windows.
+wine_pulse=()
+[ -n "${TW_WINE_PULSE_LATENCY_MSEC-150}" ] &&
+    wine_pulse=(env "PULSE_LATENCY_MSEC=${TW_WINE_PULSE_LATENCY_MSEC-150}")
 if [[ " $wine_tests " == *" sound "* ]]; then
     run "window test sound_server under Wine" env TW_SOUND_DRIVER="${TW_WINE_SOUND_DRIVER:-}" \
-        TW_LAUNCH_WITH="$here/sound_threads.sh wine" TW_SOUND_HOGS="${TW_WINE_SOUND_HOGS:-0}" \
+        TW_LAUNCH_WITH="${wine_pulse[*]} $here/sound_threads.sh wine" \
+        TW_SOUND_HOGS="${TW_WINE_SOUND_HOGS:-0}" \
         bash "$root/tests/window/sound_server_test.sh" "$exe" "$data" "$send_close"
 fi
 
