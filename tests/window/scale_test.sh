@@ -19,6 +19,9 @@ fi
 set_dpi() { ${TW_SET_DPI:-set_xft_dpi} "$1"; }
 TW_SCREEN=2000x1700  # room for the window at 200 %
 tw_init "$1" "$2" "$3"
+# The desktop goes back to 100 % however the test ends: under Wine the setting stays in the
+# prefix, which the tests after this one share.
+trap 'set_dpi 96; tw_cleanup' EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/scale_common.sh"
 
