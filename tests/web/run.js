@@ -140,25 +140,30 @@ function readPng(file) {
   return { width, height, channels, data: out };
 }
 
-// For each board cell, the share of its pixels (an inner square, clear of the grid lines)
-// that differ between two screenshots of the same scale.
+// The share of the pixels of the 56 x 56 square centred on (cx, cy) in game pixels (a tile
+// clear of the grid lines) that differ between two decoded screenshots of the same scale.
+function squareChange(a, b, cx, cy, scale) {
+  const x0 = Math.round((cx - 28) * scale), x1 = Math.round((cx + 28) * scale);
+  const y0 = Math.round((cy - 28) * scale), y1 = Math.round((cy + 28) * scale);
+  let n = 0, all = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      all++;
+      const i = (y * a.width + x) * a.channels, j = (y * b.width + x) * b.channels;
+      if (a.data[i] !== b.data[j] || a.data[i + 1] !== b.data[j + 1] || a.data[i + 2] !== b.data[j + 2]) n++;
+    }
+  }
+  return n / all;
+}
+
+// For each board cell, the share of its pixels that differ between two screenshots.
 function cellChanges(beforeFile, afterFile, scale) {
   const a = readPng(beforeFile), b = readPng(afterFile);
   const changes = [];
   for (let r = 0; r < 8; r++) {
     for (let c = 0; c < 13; c++) {
       const [cx, cy] = cell(c, r);
-      const x0 = Math.round((cx - 28) * scale), x1 = Math.round((cx + 28) * scale);
-      const y0 = Math.round((cy - 28) * scale), y1 = Math.round((cy + 28) * scale);
-      let n = 0, all = 0;
-      for (let y = y0; y < y1; y++) {
-        for (let x = x0; x < x1; x++) {
-          all++;
-          const i = (y * a.width + x) * a.channels, j = (y * b.width + x) * b.channels;
-          if (a.data[i] !== b.data[j] || a.data[i + 1] !== b.data[j + 1] || a.data[i + 2] !== b.data[j + 2]) n++;
-        }
-      }
-      changes.push({ cell: [c, r], share: n / all });
+      changes.push({ cell: [c, r], share: squareChange(a, b, cx, cy, scale) });
     }
   }
   return changes;
@@ -276,17 +281,7 @@ async function handIsJoker(page, tag) {
   const a = readPng(await shot(page, `${tag}-hand-a`));
   await sleep(250);
   const b = readPng(await shot(page, `${tag}-hand-b`));
-  const x0 = Math.round(420 * scale), x1 = Math.round(476 * scale);
-  const y0 = Math.round(36 * scale), y1 = Math.round(92 * scale);
-  let n = 0, all = 0;
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      all++;
-      const i = (y * a.width + x) * a.channels, j = (y * b.width + x) * b.channels;
-      if (a.data[i] !== b.data[j] || a.data[i + 1] !== b.data[j + 1] || a.data[i + 2] !== b.data[j + 2]) n++;
-    }
-  }
-  return n / all > 0.05;
+  return squareChange(a, b, 448, 64, scale) > 0.05;
 }
 
 // Bins the tile in hand with the given action and says whether it was the joker (seen just
