@@ -90,6 +90,9 @@ tw_init_x() {
     trap tw_cleanup EXIT
     mkdir -p "$TW_DIR/shots"
     tw_start_x
+    # A launcher that keeps a session between starts (Wine's) begins a new one on this test's
+    # own X server: the old session keeps the screen size it first saw.
+    if [ -n "${TW_LAUNCH_RESET:-}" ]; then $TW_LAUNCH_RESET; fi
 }
 
 # tw_init <program> <Data dir> <send_close>: tw_init_x, then a copy of the

@@ -27,9 +27,7 @@ font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
 
 # TAV_WINE_TESTS names window tests of tests/window/ (and sound), TAV_WINE_OWN_TESTS checks of
 # this folder; a name that is neither, or lists that leave nothing to run, stop the run.
-# The scale test (TAV_WINE_TESTS=scale) is not in the default list yet: in a full run its
-# window at 200 % came out 1092 x 938 where a run of it alone gave 1792 x 1536.
-wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources sound}
+wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources scale sound}
 own_tests=${TAV_WINE_OWN_TESTS:-screens layout kill}
 selected=0
 for test in $wine_tests; do
