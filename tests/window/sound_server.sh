@@ -65,8 +65,10 @@ snd_cleanup() {
 
 # snd_start <rate> <channels> <log>: the server, up and answering; status 1 (its log
 # printed) when it does not start. The server runs 11 steps above the caller's priority, as
-# a desktop's sound server does (Debian's daemon.conf: high-priority, nice-level -11); without
-# the right to raise it, nice says so and it runs as it is.
+# a desktop's sound server does (Debian's daemon.conf: high-priority, nice-level -11). It
+# sets that itself: at start it puts back the priority it was started with, so `nice` alone
+# left it among the busy processes, where its stream to the sink ran dry now and then.
+# Without the right to raise it, it runs as it is.
 snd_start() {
     local rate=$1 channels=$2 log=$3
     snd_remove_stale
@@ -83,8 +85,8 @@ snd_start() {
     export PULSE_CLIENTCONFIG="$SND_DIR/client.conf"
     export DBUS_SESSION_BUS_ADDRESS="disabled:"
     # As root, pulseaudio warns that it is meant for --system but runs as asked.
-    nice -n -11 env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no \
-        --high-priority=no --use-pid-file=yes --log-target=stderr \
+    env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no \
+        --high-priority=yes --use-pid-file=yes --log-target=stderr \
         -L "module-null-sink sink_name=tavsink rate=$rate channels=$channels format=s16le" \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$SND_DIR/runtime/native" \
         2>"$log" &
