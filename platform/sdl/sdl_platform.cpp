@@ -417,7 +417,9 @@ void SdlPlatform::Clear() {
     if (!renderer_) return;
     if (viewChanged_) {
         viewChanged_ = false;
+        const int before = drawScale_;
         UpdateView();
+        if (drawScale_ != before) FollowDensity();
     }
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
     // Everything is drawn in game pixels; the renderer multiplies them out.
@@ -452,6 +454,13 @@ void SdlPlatform::SetAlpha(float a) {
 // then drawn scaled.
 ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string* error) {
     if (!renderer_) return NoHandle(error, "no window to draw in");
+    Image image;
+    if (!ReadImage(path, frames, &image, error)) return -1;
+    images_.push_back(image);
+    return static_cast<ImageId>(images_.size()) - 1;
+}
+
+bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, std::string* error) {
     DecodedImage picture;
     int density = drawScale_;
     for (; density > 1; --density) {
@@ -462,30 +471,51 @@ ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string*
     }
     if (density == 1) {
         const auto bytes = ReadWholeFile(path);
-        if (!bytes) return NoHandle(error, "cannot read " + MapPath(path));
+        if (!bytes) return Fail(error, "cannot read " + MapPath(path));
         std::string why;
-        if (!DecodePng(*bytes, &picture, &why)) return NoHandle(error, MapPath(path) + ": " + why);
+        if (!DecodePng(*bytes, &picture, &why)) return Fail(error, MapPath(path) + ": " + why);
     }
 
-    Image image;
-    image.density = density;
-    image.frames = std::max(1, frames);
-    image.frameW = image.frames > 1 ? kCell : picture.width / density;
-    image.frameH = image.frames > 1 ? kCell : picture.height / density;
-    image.columns = std::max(1, picture.width / (image.frameW * density));
-    const int cells = image.columns * (picture.height / (image.frameH * density));
-    if (cells < image.frames)
-        return NoHandle(error, MapPath(path) + ": " + std::to_string(picture.width) + " x " +
-                                   std::to_string(picture.height) + " holds fewer than " +
-                                   std::to_string(image.frames) + " frames of 64 x 64");
-    image.texture = PlaceOnPage(picture.width, picture.height, &image.originX, &image.originY);
-    if (!image.texture) return NoHandle(error, MapPath(path) + ": " + SDL_GetError());
-    const SDL_Rect place{image.originX, image.originY, picture.width, picture.height};
-    SDL_UpdateTexture(image.texture, &place, picture.rgba.data(), picture.width * 4);
+    image->path = path;
+    image->density = density;
+    image->frames = std::max(1, frames);
+    image->frameW = image->frames > 1 ? kCell : picture.width / density;
+    image->frameH = image->frames > 1 ? kCell : picture.height / density;
+    image->columns = std::max(1, picture.width / (image->frameW * density));
+    const int cells = image->columns * (picture.height / (image->frameH * density));
+    if (cells < image->frames)
+        return Fail(error, MapPath(path) + ": " + std::to_string(picture.width) + " x " +
+                               std::to_string(picture.height) + " holds fewer than " +
+                               std::to_string(image->frames) + " frames of 64 x 64");
+    image->texture = PlaceOnPage(picture.width, picture.height, &image->originX, &image->originY);
+    if (!image->texture) return Fail(error, MapPath(path) + ": " + SDL_GetError());
+    const SDL_Rect place{image->originX, image->originY, picture.width, picture.height};
+    SDL_UpdateTexture(image->texture, &place, picture.rgba.data(), picture.width * 4);
     // Pictures of a density that does not divide the frame's (2x ones at 3x) are filtered.
-    if (drawScale_ % density != 0) SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
-    images_.push_back(image);
-    return static_cast<ImageId>(images_.size()) - 1;
+    if (drawScale_ % density != 0) SDL_SetTextureScaleMode(image->texture, SDL_ScaleModeLinear);
+    return true;
+}
+
+// Every picture is read again onto new pages; should one of them no longer read, the old
+// pages stay and are drawn scaled. The glyphs are rasterised again at the new size.
+void SdlPlatform::FollowDensity() {
+    std::vector<SDL_Texture*> oldPages;
+    oldPages.swap(pages_);
+    const int oldX = shelfX_, oldY = shelfY_, oldHeight = shelfHeight_;
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+    std::vector<Image> again = images_;
+    bool ok = true;
+    for (Image& image : again)
+        if (image.texture) ok = ok && ReadImage(image.path, image.frames, &image, nullptr);
+    if (!ok) {
+        for (SDL_Texture* page : pages_) SDL_DestroyTexture(page);
+        pages_.swap(oldPages);
+        shelfX_ = oldX, shelfY_ = oldY, shelfHeight_ = oldHeight;
+    } else {
+        for (SDL_Texture* page : oldPages) SDL_DestroyTexture(page);
+        images_.swap(again);
+    }
+    if (!fontFile_.empty()) TryFont(fontFile_, fontFace_, fontPixelSize_);
 }
 
 // The page and place for a picture: on the current shelf, on a new shelf
@@ -563,6 +593,8 @@ void SdlPlatform::DrawLine(int x1, int y1, int x2, int y2) {
 bool SdlPlatform::TryFont(const std::string& file, int faceIndex, int pixelSize) {
     if (file.empty() || !text_->OpenTrueType(file, faceIndex, pixelSize, drawScale_)) return false;
     fontFile_ = file;
+    fontFace_ = faceIndex;
+    fontPixelSize_ = pixelSize;
     return true;
 }
 

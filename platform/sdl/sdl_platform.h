@@ -88,7 +88,8 @@ private:
         int originX = 0, originY = 0;    // where the picture sits on its page
         int frameW = 0, frameH = 0;      // in game pixels
         int frames = 0, columns = 1;
-        int density = 1;  // texels per game pixel
+        int density = 1;   // texels per game pixel
+        std::string path;  // read again for another density
     };
 
     void SetWindowIcon();
@@ -101,6 +102,11 @@ private:
     // frames are drawn at, and the target they are drawn into when the window
     // is not a whole multiple of the drawing area.
     bool UpdateView();
+    // A picture read for the density frames are drawn at and put on a page.
+    bool ReadImage(const std::string& path, int frames, Image* image, std::string* error);
+    // After a change of the whole scale (the window on a screen of another density): the
+    // pictures and the glyphs made again for the new one.
+    void FollowDensity();
     // The pointer's place in game pixels from window coordinates.
     void SetPointer(int windowX, int windowY);
     const Image* FindImage(ImageId image) const;
@@ -126,6 +132,7 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // on the last page
     std::unique_ptr<SdlText> text_;
     std::string fontFile_;
+    int fontFace_ = 0, fontPixelSize_ = 0;
     std::unique_ptr<SdlAudio> audio_;
     std::vector<std::shared_ptr<const SampleBuffer>> sounds_;
 

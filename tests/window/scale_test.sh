@@ -61,6 +61,30 @@ for screen in menu table; do
         below 0.006 "$stretched"
 done
 
+# The window taken to a screen of twice the density (Linux: made 1792 x 1536 under it, with
+# no window manager to hold it back): the pictures and glyphs are made again for 200 %, so
+# the menu is the one a start at 200 % shows, not the 100 % one stretched.
+if [ -z "${TW_SET_DPI:-}" ]; then
+    SCALE=1
+    TW_LAUNCH=(env TAVRIMO_SCALE=1 "${launcher[@]}")
+    tw_start
+    check_window "before the move"
+    tw_click 448 720
+    tw_move 860 700
+    frame_at "before the move: menu, start button" XOk.png 2 448 192
+    xdotool windowmove "$TW_WINDOW" 0 0 windowsize "$TW_WINDOW" 1792 1536
+    SCALE=2
+    tw_move 860 700
+    check_window "after the move"
+    frame_at "after the move: menu, start button" XOk.png 2 448 192
+    moved=$(rmse "$(tw_shot menu-moved)" "$TW_DIR/menu-200.png")
+    tw_check "after the move: the menu is the one a start at 200 % shows (RMSE $moved < 0.003)" \
+        below "$moved" 0.003
+    tw_key Escape
+    tw_expect_exit "after the move: Escape"
+    TW_LAUNCH=("${launcher[@]}")
+fi
+
 SCALE=1.5
 set_dpi 144
 play_game 150
