@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/screen_scale.h"
+
 namespace tav::bench {
 
 namespace {
@@ -59,8 +61,21 @@ std::vector<uint32_t> GlyphPixels() {
     return pixels;
 }
 
-SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& pixels, int w,
-                         int h) {
+// The texels of a picture made for `scale` screen pixels per game pixel: each one
+// repeated scale x scale times.
+std::vector<uint32_t> Denser(const std::vector<uint32_t>& pixels, int w, int h, int scale) {
+    std::vector<uint32_t> dense(pixels.size() * scale * scale);
+    for (int y = 0; y < h * scale; ++y)
+        for (int x = 0; x < w * scale; ++x)
+            dense[static_cast<size_t>(y) * w * scale + x] = pixels[(y / scale) * w + x / scale];
+    return dense;
+}
+
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& texels, int w, int h,
+                         int scale) {
+    const std::vector<uint32_t> pixels = scale > 1 ? Denser(texels, w, h, scale) : texels;
+    w *= scale;
+    h *= scale;
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) return nullptr;
@@ -88,8 +103,9 @@ bool BareSdl::Open(std::string* error) {
         *error = SDL_GetError();
         return false;
     }
-    window_ = SDL_CreateWindow("Tavrimo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                               kHeight, SDL_WINDOW_SHOWN);
+    scale_ = WholeScale(ParseScale(SDL_getenv("TAVRIMO_SCALE")));
+    window_ = SDL_CreateWindow("Tavrimo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kWidth * scale_, kHeight * scale_, SDL_WINDOW_SHOWN);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -97,6 +113,7 @@ bool BareSdl::Open(std::string* error) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetScale(renderer_, static_cast<float>(scale_), static_cast<float>(scale_));
     const char* overlays = SDL_getenv("TAV_BENCH_OVERLAYS");
     overlays_ = overlays && *overlays == '1';
     MakeTextures();
@@ -106,9 +123,9 @@ bool BareSdl::Open(std::string* error) {
 }
 
 void BareSdl::MakeTextures() {
-    tiles_ = MakeTexture(renderer_, TilePixels(), 256, 256);
-    glyphs_ = MakeTexture(renderer_, GlyphPixels(), kGlyphW * kGlyphsInTexture, kGlyphH);
-    picture_ = MakeTexture(renderer_, PicturePixels(), 1024, 512);
+    tiles_ = MakeTexture(renderer_, TilePixels(), 256, 256, scale_);
+    glyphs_ = MakeTexture(renderer_, GlyphPixels(), kGlyphW * kGlyphsInTexture, kGlyphH, scale_);
+    picture_ = MakeTexture(renderer_, PicturePixels(), 1024, 512, scale_);
 }
 
 bool BareSdl::OpenAudio() {
@@ -157,15 +174,16 @@ void BareSdl::DrawQuads(const DrawCounts& draws) {
     const int64_t tiles = draws.TileQuads();
     for (int64_t i = 0; i < tiles; ++i) {
         const int cell = static_cast<int>(i % 8) + (overlays_ && i % 2 == 1 ? 8 : 0);
-        const SDL_Rect source{(cell % 4) * kCell, (cell / 4) * kCell, kCell, kCell};
+        const SDL_Rect source{(cell % 4) * kCell * scale_, (cell / 4) * kCell * scale_,
+                              kCell * scale_, kCell * scale_};
         const SDL_Rect dest{32 + kCell * static_cast<int>(i % 13),
                             128 + kCell * static_cast<int>((i / 13) % 8), kCell, kCell};
         SDL_RenderCopy(renderer_, tiles_, &source, &dest);
     }
     for (const DrawCounts::Sized& sized : draws.otherSizes) {
-        const SDL_Rect source{0, 0, std::min(sized.w, 1024), std::min(sized.h, 512)};
-        const SDL_Rect dest{kWidth / 2 - source.w / 2, kHeight / 2 - source.h / 2, source.w,
-                            source.h};
+        const int w = std::min(sized.w, 1024), h = std::min(sized.h, 512);
+        const SDL_Rect source{0, 0, w * scale_, h * scale_};
+        const SDL_Rect dest{kWidth / 2 - w / 2, kHeight / 2 - h / 2, w, h};
         for (int64_t i = 0; i < sized.count; ++i)
             SDL_RenderCopy(renderer_, picture_, &source, &dest);
     }
@@ -179,15 +197,21 @@ void BareSdl::Frame(const DrawCounts& draws) {
     SDL_SetRenderDrawColor(renderer_, 136, 136, 136, 255);
     for (int64_t i = 0; i < draws.lines; ++i) {
         const int k = static_cast<int>(i / 2);
-        if (i % 2 == 0)
-            SDL_RenderDrawLine(renderer_, 32 + kCell * (k % 14), 128, 32 + kCell * (k % 14), 640);
-        else
-            SDL_RenderDrawLine(renderer_, 32, 128 + kCell * (k % 9), 864, 128 + kCell * (k % 9));
+        const int x = 32 + kCell * (k % 14), y = 128 + kCell * (k % 9);
+        // Above 1x a line is a game pixel wide, as the game draws it.
+        if (scale_ > 1) {
+            const SDL_Rect line = i % 2 == 0 ? SDL_Rect{x, 128, 1, 513} : SDL_Rect{32, y, 833, 1};
+            SDL_RenderFillRect(renderer_, &line);
+        } else if (i % 2 == 0) {
+            SDL_RenderDrawLine(renderer_, x, 128, x, 640);
+        } else {
+            SDL_RenderDrawLine(renderer_, 32, y, 864, y);
+        }
     }
     for (int64_t i = 0; i < draws.glyphs; ++i) {
         const int n = static_cast<int>(i % 40);
-        const SDL_Rect source{kGlyphW * static_cast<int>(i % kGlyphsInTexture), 0, kGlyphW,
-                              kGlyphH};
+        const SDL_Rect source{kGlyphW * static_cast<int>(i % kGlyphsInTexture) * scale_, 0,
+                              kGlyphW * scale_, kGlyphH * scale_};
         const SDL_Rect dest{200 + 12 * n, 40 + 24 * static_cast<int>((i / 40) % 4), kGlyphW,
                             kGlyphH};
         SDL_RenderCopy(renderer_, glyphs_, &source, &dest);

@@ -24,7 +24,9 @@ public:
     BareSdl& operator=(const BareSdl&) = delete;
 
     // Window 896 x 768 centred, accelerated renderer (software if none), no
-    // vsync, alpha blending: as the game asks for them.
+    // vsync, alpha blending: as the game asks for them. With TAVRIMO_SCALE set,
+    // as the game at that scale draws: a window and textures of the next whole
+    // scale, the quads placed in game pixels.
     bool Open(std::string* error);
     // A 48 kHz stereo 16-bit device with a callback that writes silence.
     bool OpenAudio();
@@ -39,6 +41,7 @@ public:
     void WaitForTick();
 
     const char* RendererName() const;
+    int Scale() const { return scale_; }
     std::string GlRenderer() const;  // empty when the renderer is not OpenGL
 
 private:
@@ -56,6 +59,7 @@ private:
     // TAV_BENCH_OVERLAYS=1: every second tile quad is half transparent, like
     // a piece's colour over its tile; otherwise all are opaque tiles.
     bool overlays_ = false;
+    int scale_ = 1;  // screen pixels per game pixel, whole
     int64_t startUs_ = 0;
     int64_t ticksUsed_ = 0;
 };

@@ -126,6 +126,7 @@ struct RunHeader {
     uint64_t frames = 0;
     char renderer[64] = {};
     char gl[96] = {};
+    int drawScale = 1;  // screen pixels per game pixel the frames were drawn at
 };
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -150,8 +151,10 @@ bool ReadAll(int fd, void* data, size_t size) {
     return true;
 }
 
-int SendRun(int fd, const ScenarioRun& run, const char* renderer, const std::string& gl) {
+int SendRun(int fd, const ScenarioRun& run, const char* renderer, const std::string& gl,
+            int drawScale) {
     RunHeader header;
+    header.drawScale = drawScale;
     header.cpuSeconds = run.cpuSeconds;
     header.frames = run.frames.size();
     std::snprintf(header.renderer, sizeof header.renderer, "%s", renderer);
@@ -176,7 +179,7 @@ int GameFrames(const Scenario& scenario, int fd) {
     const ScenarioRun run = RunScenario(scenario, script);
     const std::string gl =
         std::string(machine.RendererName()).rfind("opengl", 0) == 0 ? GlRendererName() : "";
-    const int sent = SendRun(fd, run, machine.RendererName(), gl);
+    const int sent = SendRun(fd, run, machine.RendererName(), gl, machine.DrawScale());
     machine.CloseWindow();
     return sent;
 }
@@ -194,7 +197,7 @@ int BareFrames(const ScenarioRun& game, int fd) {
         warmUp.frames.push_back(game.frames[i]);
     ReplayOnBare(bare, warmUp);
     const ScenarioRun run = ReplayOnBare(bare, game);
-    const int sent = SendRun(fd, run, bare.RendererName(), bare.GlRenderer());
+    const int sent = SendRun(fd, run, bare.RendererName(), bare.GlRenderer(), bare.Scale());
     bare.Close();
     return sent;
 }
@@ -229,10 +232,10 @@ void PrintFrameHeading(const RunHeader& game, const RunHeader& bare) {
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
     std::printf(
         "\nFrame cost without the timer wait: video driver %s%s%s; game renderer %s%s%s, "
-        "bare renderer %s%s\n\n",
+        "bare renderer %s%s; drawn at %dx (game) and %dx (bare)\n\n",
         std::getenv("SDL_VIDEODRIVER"), driver ? ", SDL_RENDER_DRIVER=" : "", driver ? driver : "",
         game.renderer, *game.gl ? ", " : "", game.gl, bare.renderer,
-        *game.gl ? "; every frame waited for with glFinish" : "");
+        *game.gl ? "; every frame waited for with glFinish" : "", game.drawScale, bare.drawScale);
     std::printf(
         "| scenario | quads / lines / glyphs per frame | game median µs | game p99 µs "
         "| game mean µs | bare median µs | bare p99 µs | bare mean µs "

@@ -9,7 +9,7 @@
 #
 #   bash bench/run.sh                  everything (about ten minutes on two cores)
 #   bash bench/run.sh --quick          fewer start-up runs, one 5 s idle sample each
-#   bash bench/run.sh --only SECTION   one of frames, logic, startup, idle, mixer, audio
+#   bash bench/run.sh --only SECTION   one of frames, logic, startup, idle, mixer, audio, scale
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-bench"
@@ -53,10 +53,11 @@ trap cleanup EXIT
 
 # --- A private X server -------------------------------------------------------------
 
+# start_xvfb [screen size]: 1280x1024 unless given.
 start_xvfb() {
     local n=90
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${1:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$n"
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
@@ -169,6 +170,22 @@ if wanted startup; then
     echo
     echo "### Start-up, offscreen video driver"
     SDL_VIDEODRIVER=offscreen "$bench" startup "$startRuns"
+fi
+if wanted scale; then
+    # A screen with room for the window at 200 %, through X11: the offscreen driver's one
+    # display (1024 x 768) would fit the window back to 100 %.
+    start_xvfb 2000x1700
+    for scale in 1 2; do
+        echo
+        echo "### At ${scale}00 % (TAVRIMO_SCALE=$scale), X11 in Xvfb: the worst scenarios"
+        TAVRIMO_SCALE=$scale SDL_VIDEODRIVER=x11 "$bench" frames play-full explosion
+        echo
+        echo "Start-up at ${scale}00 %:"
+        TAVRIMO_SCALE=$scale SDL_VIDEODRIVER=x11 "$bench" startup "$startRuns"
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
 fi
 if wanted startup || wanted idle; then start_xvfb; fi
 if wanted startup; then
