@@ -101,6 +101,8 @@ private:
     // frames are drawn at, and the target they are drawn into when the window
     // is not a whole multiple of the drawing area.
     bool UpdateView();
+    void FollowDrawScale();
+    void FilterForDrawScale(const Image& image);
     // The pointer's place in game pixels from window coordinates.
     void SetPointer(int windowX, int windowY);
     const Image* FindImage(ImageId image) const;
@@ -126,6 +128,7 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // on the last page
     std::unique_ptr<SdlText> text_;
     std::string fontFile_;
+    int fontFace_ = 0, fontSize_ = 0;  // of fontFile_
     std::unique_ptr<SdlAudio> audio_;
     std::vector<std::shared_ptr<const SampleBuffer>> sounds_;
 
