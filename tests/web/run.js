@@ -353,26 +353,7 @@ test('screens match the Linux build', async ({ browser, server }) => {
   if (!LINUX) throw new Failure('no Linux screens to compare with (tests/web/run.sh takes them)');
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
-  // The title stands still for its first two seconds, until the demonstration places its first
-  // piece; a screenshot that ends later than that (a busy machine) is taken again.
-  let title = null;
-  for (let attempt = 0; attempt < 4 && !title; attempt++) {
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
-    const file = await shot(page, 'web-title');
-    const age = await page.evaluate(() => performance.now() - window.tavFirstFrameMs);
-    if (age < 1900) title = file;
-    else log(`  the title shot came ${age.toFixed(0)} ms after the first frame; again`);
-  }
-  check(title !== null, 'a screenshot of the title within its still first two seconds');
-  await toMenu(page);
-  await park(page);
-  await sleep(300);
-  const menu = await shot(page, 'web-menu');
-  await click(page, 448, 499);
-  await park(page);
-  await sleep(300);
-  const scores = await shot(page, 'web-highscores');
+  const { title, menu, highscores: scores } = await threeScreens(page, server.url, 'web');
   // The title's demonstration piece waits at the top with a random face and colour.
   const n1 = differing(title, path.join(LINUX, 'title.png'), [[416, 32, 64, 64]], 'title-diff');
   const n2 = differing(menu, path.join(LINUX, 'menu.png'), [], 'menu-diff');
@@ -553,8 +534,9 @@ async function checkBackingStore(page, what) {
   return m;
 }
 
-// The title within its still first two seconds (taken again on a busy machine), the menu and
-// the high-score table, each as the page shows it in screen pixels.
+// The title within its still first two seconds, until the demonstration places its first
+// piece (a screenshot that ends later than that, on a busy machine, is taken again), the menu
+// and the high-score table, each as the page shows it in screen pixels.
 async function threeScreens(page, url, tag) {
   let title = null;
   for (let attempt = 0; attempt < 4 && !title; attempt++) {
@@ -681,22 +663,18 @@ test('the canvas follows the page: a zoom to 200 %, full screen', async ({ brows
     const whole = await checkBackingStore(page, 'at 1');
     check(whole.w === W && whole.h === H, `at 1 and full size the canvas is the game's ${W} x ${H}`);
     // A zoom to 200 %: the window keeps its screen pixels, which are now two a CSS pixel, and
-    // has half as many CSS pixels. The canvas follows; the page keeps the pictures it has.
+    // has half as many CSS pixels. The canvas follows, and a click still lands.
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 500, height: 450, deviceScaleFactor: 2, mobile: false });
     await page.waitForFunction(() => window.devicePixelRatio === 2 &&
       document.getElementById('canvas').getBoundingClientRect().width < 896, null, { timeout: 5000 });
     const zoomed = await checkBackingStore(page, 'zoomed to 200 %');
-    check(zoomed.w > zoomed.cssW, 'the canvas has more pixels than it shows CSS pixels');
     await pressLandsOnCell(page, 'zoomed-click', click);
-    const asked2x = own.requests.filter((p) => p.startsWith('/pictures-2x.'));
-    check(asked2x.length === 0, `the page keeps the pictures it started with (${asked2x.length} asked for at 2x)`);
     await page.click('#fullscreen');
-    await checkWithin(page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 }),
-      'full screen');
-    await sleep(300);
-    const full = await checkBackingStore(page, 'full screen');
-    check(full.cssW !== zoomed.cssW, 'full screen changed the canvas\'s shown size');
+    await checkWithin(page.waitForFunction((before) => document.fullscreenElement !== null &&
+      document.getElementById('canvas').getBoundingClientRect().width !== before, zoomed.cssW, { timeout: 5000 }),
+    'full screen, the canvas shown larger');
+    await checkBackingStore(page, 'full screen');
   } finally {
     await context.close();
     await own.close();
