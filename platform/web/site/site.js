@@ -177,8 +177,7 @@ performance.mark('tav-page');
   // question fails quietly and the cached copy plays.
   function keepOffline() {
     if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
-    var density = window.tavPictures.density;
-    navigator.serviceWorker.register(density > 1 ? 'sw.js?density=' + density : 'sw.js').then(function (registration) {
+    navigator.serviceWorker.register('sw.js?density=' + window.tavPictures.density).then(function (registration) {
       return registration.update().catch(function () {});
     }).catch(function (e) {
       console.warn('offline copy unavailable: ' + e);
