@@ -8,25 +8,46 @@ set(TAV_WEB_FONT_LICENCE /usr/share/doc/fonts-liberation/copyright CACHE FILEPAT
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
 
 # The pictures as the site carries them: each PNG's compressed stream made again, smaller,
-# by optipng, with the same pixels, format and chunks (no reductions: -nx).
+# by optipng, with the same pixels, format and chunks (no reductions: -nx). Each density is a
+# data package of its own (pictures-1x.data, pictures-2x.data, each with the script that
+# unpacks it into the program's files before main()): the page asks for the one its screen
+# needs, so no visitor downloads both.
 find_program(TAV_OPTIPNG optipng REQUIRED)
-set(TAV_WEB_PICTURES_DIR ${CMAKE_BINARY_DIR}/gfx)
-file(GLOB TAV_WEB_PICTURES_IN CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/gfx/*.png)
-set(TAV_WEB_PICTURES)
-foreach(picture IN LISTS TAV_WEB_PICTURES_IN)
-  get_filename_component(name ${picture} NAME)
-  set(packed ${TAV_WEB_PICTURES_DIR}/${name})
-  add_custom_command(OUTPUT ${packed}
-    COMMAND ${CMAKE_COMMAND} -E copy ${picture} ${packed}
-    COMMAND ${TAV_OPTIPNG} -quiet -o7 -nx ${packed}
-    DEPENDS ${picture}
-    COMMENT "Recompressing ${name} for the site")
-  list(APPEND TAV_WEB_PICTURES ${packed})
+find_program(TAV_FILE_PACKAGER file_packager.py REQUIRED
+  HINTS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools)
+set(TAV_WEB_PICTURE_PACKAGES)
+foreach(density 1 2)
+  set(folder gfx)
+  if(density GREATER 1)
+    set(folder gfx-${density}x)
+  endif()
+  set(packed_dir ${CMAKE_BINARY_DIR}/pictures-${density}x/${folder})
+  file(GLOB pictures_in CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/${folder}/*.png)
+  set(packed_pictures)
+  foreach(picture IN LISTS pictures_in)
+    get_filename_component(name ${picture} NAME)
+    set(packed ${packed_dir}/${name})
+    add_custom_command(OUTPUT ${packed}
+      COMMAND ${CMAKE_COMMAND} -E copy ${picture} ${packed}
+      COMMAND ${TAV_OPTIPNG} -quiet -o7 -nx ${packed}
+      DEPENDS ${picture}
+      COMMENT "Recompressing ${folder}/${name} for the site")
+    list(APPEND packed_pictures ${packed})
+  endforeach()
+  set(package ${TAV_SITE_DIR}/pictures-${density}x)
+  add_custom_command(OUTPUT ${package}.data ${package}.js
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TAV_SITE_DIR}
+    COMMAND ${TAV_FILE_PACKAGER} ${package}.data --preload
+      ${packed_dir}@/share/games/tavrimo/Data/${folder} --js-output=${package}.js --no-node
+    COMMAND ${CMAKE_COMMAND} -DDATA=${package}.data -DSCRIPT=${package}.js
+      -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
+    DEPENDS ${packed_pictures} ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
+    COMMENT "Packing the ${density}x pictures for the site")
+  list(APPEND TAV_WEB_PICTURE_PACKAGES ${package}.data ${package}.js)
 endforeach()
-add_custom_target(web_pictures DEPENDS ${TAV_WEB_PICTURES})
+add_custom_target(web_pictures ALL DEPENDS ${TAV_WEB_PICTURE_PACKAGES})
 
 add_executable(tavrimo main_web.cpp)
-add_dependencies(tavrimo web_pictures)
 # The game's own code is built for size too.
 foreach(target tavrimo tav_game tav_sdl tav_platform_core)
   target_compile_options(${target} PRIVATE -Oz)
@@ -47,19 +68,20 @@ target_link_options(tavrimo PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library_funcs.json
   -lidbfs.js
   "SHELL:--pre-js ${web_dir}/pre.js"
-  # The pictures, sounds and levels where the installed layout has them, and the font.
-  "SHELL:--preload-file ${TAV_WEB_PICTURES_DIR}@/share/games/tavrimo/Data/gfx"
+  # The sounds and levels where the installed layout has them, and the font; the pictures
+  # come in a package of their own, above.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/sfx@/share/games/tavrimo/Data/sfx"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/Level@/share/games/tavrimo/Data/Level"
   "SHELL:--preload-file ${TAV_WEB_FONT}@/share/fonts/LiberationSans-Regular.ttf")
-# Only what the package holds: the denser pictures (Data/gfx-2x) are the desktop's.
-file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/gfx/*
-  ${CMAKE_SOURCE_DIR}/Data/sfx/* ${CMAKE_SOURCE_DIR}/Data/Level/*)
+# Only what the package holds.
+file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/sfx/*
+  ${CMAKE_SOURCE_DIR}/Data/Level/*)
 add_custom_command(TARGET tavrimo POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DSITE=${TAV_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
+  COMMAND ${CMAKE_COMMAND} -DDATA=${TAV_SITE_DIR}/tavrimo.data -DSCRIPT=${TAV_SITE_DIR}/tavrimo.js
+    -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
   COMMENT "Naming the data package after its digest")
 set_property(TARGET tavrimo APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js
-  ${web_dir}/library_funcs.json ${TAV_WEB_DATA} ${TAV_WEB_PICTURES})
+  ${web_dir}/library_funcs.json ${TAV_WEB_DATA})
 
 # The page, its script, the manifest, the service worker, the icons and the licences.
 file(GLOB TAV_WEB_PAGE CONFIGURE_DEPENDS ${web_dir}/site/*.html ${web_dir}/site/*.js
@@ -87,4 +109,4 @@ add_custom_target(web_service_worker ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${TAV_SITE_DIR} -DTEMPLATE=${web_dir}/sw.js.in
     -P ${CMAKE_SOURCE_DIR}/cmake/web/service_worker.cmake
   COMMENT "Writing the service worker")
-add_dependencies(web_service_worker tavrimo web_page)
+add_dependencies(web_service_worker tavrimo web_page web_pictures)

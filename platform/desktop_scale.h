@@ -15,6 +15,11 @@ double DesktopScale(const std::string& videoDriver);
 // where the desktop is scaled. The browser build leaves that to its page.
 bool WindowFollowsDensity();
 
+// Whether the page sizes the window (the browser build): the canvas is as large as the page
+// shows it, with as many pixels as the screen gives it there (devicePixelRatio), and follows
+// the page's resizes, zoom and screen.
+bool WindowSizedByPage();
+
 // The SDL video drivers to try, in order, where SDL's own order does not suit the desktop
 // (SDL 2.26 tries X11 before Wayland, so a Wayland session would get Xwayland's stretched
 // window); null to leave SDL's order.

@@ -16,10 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "gfx\\Exit.png" -> true: the path is in one of the game's read-only folders.
+// "gfx\\Exit.png" -> true: the path is in one of the game's read-only folders, the pictures
+// of a denser screen (gfx-2x) included.
 bool InReadOnlyFolder(const std::string& rest) {
     const std::string first = rest.substr(0, rest.find('\\'));
-    return first == "gfx" || first == "sfx" || first == "Level";
+    const bool denser = first.size() > 5 && first.compare(0, 4, "gfx-") == 0 &&
+                        first.back() == 'x' &&
+                        std::all_of(first.begin() + 4, first.end() - 1,
+                                    [](unsigned char c) { return std::isdigit(c) != 0; });
+    return first == "gfx" || denser || first == "sfx" || first == "Level";
 }
 
 // The part after "Data\\", or nullopt for a path outside Data.

@@ -108,10 +108,12 @@ TEST_F(LayoutTest, MapPathSendsAssetsToTheDataAndTheRestToThePlayer) {
     EXPECT_EQ(MapPath("Data\\sfx\\setz.ogg"), "/usr/share/games/tavrimo/Data/sfx/setz.ogg");
     EXPECT_EQ(MapPath("Data\\Level\\013.txt"), "/usr/share/games/tavrimo/Data/Level/013.txt");
     EXPECT_EQ(MapPath("Data\\Level"), "/usr/share/games/tavrimo/Data/Level");
+    EXPECT_EQ(MapPath("Data\\gfx-2x\\Exit.png"), "/usr/share/games/tavrimo/Data/gfx-2x/Exit.png");
     EXPECT_EQ(MapPath(kScorePath), "/home/ann/.local/share/tavrimo/H.score");
     EXPECT_EQ(MapPath(kOptionsPath), "/home/ann/.local/share/tavrimo/OPT");
     // Only Data's own folders are read-only data; a name merely starting alike is not.
     EXPECT_EQ(MapPath("Data\\gfxold"), "/home/ann/.local/share/tavrimo/gfxold");
+    EXPECT_EQ(MapPath("Data\\gfx-2y\\Exit.png"), "/home/ann/.local/share/tavrimo/gfx-2y/Exit.png");
     EXPECT_EQ(MapPath("\\fonts\\Arial.ttf"), "/fonts/Arial.ttf");
     EXPECT_EQ(MapPath("Datafile"), "Datafile");
 }

@@ -170,7 +170,7 @@ async function offlineCopyDone(page) {
     await firstFrame(page);
     await offlineCopyDone(page);
     await sleep(500);
-    sharp = site.log.reduce((t, r) => t + r.bytes, 0);
+    sharp = site.log.map((r) => ({ ...r }));
     await context.close();
   }
   await browser.close();
@@ -199,6 +199,7 @@ async function offlineCopyDone(page) {
     ['tavrimo.js fetched', 'tavrimo.js fetched'],
     ['tavrimo.wasm fetched', 'tavrimo.wasm fetched'],
     ['tavrimo.data fetched', 'tavrimo.data fetched'],
+    ['pictures-1x.data fetched', 'pictures-1x.data fetched'],
     ['tav-compiled', 'program compiled'],
     ['tav-script-run', 'tavrimo.js run up to the program'],
     ['tav-instantiated', 'program instantiated'],
@@ -212,7 +213,7 @@ async function offlineCopyDone(page) {
     ['first frame', 'first frame'],
     ['tav-sounds-decoded', 'after it: sounds decoded'],
   ];
-  const starts = ['tavrimo.js', 'tavrimo.wasm', 'tavrimo.data'];
+  const starts = ['tavrimo.js', 'tavrimo.wasm', 'tavrimo.data', 'pictures-1x.data'];
   out('');
   out(`Cold start, ms from navigation, median of ${RUNS} (a step's time: from the step before it ends, or for a fetch from its request):`);
   out('');
@@ -229,26 +230,32 @@ async function offlineCopyDone(page) {
     if (!file) before = end;
   }
 
-  // The first visit's transfer: the median run's, by file.
-  const totals = visits.map((v) => v.reduce((t, r) => t + r.bytes, 0));
+  // The first visit's transfer: the median run's at 1x, and the one at 2x, by file.
+  const bytesOf = (visit) => visit.reduce((t, r) => t + r.bytes, 0);
+  const totals = visits.map(bytesOf);
   const mid = visits[totals.indexOf(median(totals))];
-  const byFile = {};
-  for (const r of mid) {
-    const e = byFile[r.path] || (byFile[r.path] = { n: 0, bytes: 0, statuses: [] });
-    e.n++;
-    e.bytes += r.bytes;
-    e.statuses.push(r.status);
-  }
+  const byFile = (visit) => {
+    const files = {};
+    for (const r of visit) {
+      const e = files[r.path] || (files[r.path] = { n: 0, bytes: 0, statuses: [] });
+      e.n++;
+      e.bytes += r.bytes;
+      e.statuses.push(r.status);
+    }
+    return files;
+  };
   out('');
   out(`A first visit at 1x, offline copy included (host.js: gzip, ETag, max-age=600): ` +
       `${kb(median(totals))} kB in ${mid.length} requests (median of ${RUNS}; all: ${totals.map(kb).join(', ')})`);
-  out(`A first visit at 2x (deviceScaleFactor 2), offline copy included: ${kb(sharp)} kB`);
+  out(`A first visit at 2x (deviceScaleFactor 2), offline copy included: ${kb(bytesOf(sharp))} kB in ${sharp.length} requests`);
+  const at1 = byFile(mid), at2 = byFile(sharp);
+  const paths = [...new Set([...Object.keys(at1), ...Object.keys(at2)])]
+    .sort((a, b) => ((at2[b] || at1[b]).bytes - (at2[a] || at1[a]).bytes));
+  const cell = (e) => (e ? `${e.n} (${e.statuses.join(', ')}) | ${e.bytes}` : '0 | 0');
   out('');
-  out('| path | requests (status) | bytes on the wire |');
-  out('|---|---|---:|');
-  for (const [p, e] of Object.entries(byFile).sort((a, b) => b[1].bytes - a[1].bytes)) {
-    out(`| ${p} | ${e.n} (${e.statuses.join(', ')}) | ${e.bytes} |`);
-  }
+  out('| path | at 1x: requests (status) | bytes on the wire | at 2x: requests (status) | bytes on the wire |');
+  out('|---|---|---:|---|---:|');
+  for (const p of paths) out(`| ${p} | ${cell(at1[p])} | ${cell(at2[p])} |`);
 
   // Idle: each measured in a browser of its own, in turns, twice.
   const idleDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tav-idle-'));

@@ -46,6 +46,8 @@ double DesktopScale(const std::string& videoDriver) {
 
 bool WindowFollowsDensity() { return true; }
 
+bool WindowSizedByPage() { return false; }
+
 // In a Wayland session, the compositor's own protocol, which reports each output's scale;
 // Xwayland when SDL cannot use it.
 const char* PreferredVideoDrivers() {

@@ -21,7 +21,8 @@ namespace tav {
 
 namespace {
 
-constexpr int kCell = 64;  // frames of multi-frame images are 64 x 64 cells
+constexpr int kCell = 64;       // frames of multi-frame images are 64 x 64 cells
+constexpr int kMaxDensity = 3;  // the densest pictures looked for, as the densest whole scale
 
 // How the desktop knows the window as the installed game's: the X11 window class is the
 // desktop entry's StartupWMClass, the Wayland application id the entry's own name.
@@ -167,9 +168,12 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
     SDL_Point place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
                     static_cast<int>(SDL_WINDOWPOS_CENTERED)};
     if (desktop) FitIntoRoom({}, &size, &place);
-    window_ =
-        SDL_CreateWindow(title.c_str(), place.x, place.y, size.width, size.height,
-                         desktop ? SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI : SDL_WINDOW_SHOWN);
+    // A page's canvas takes its shown size in screen pixels and follows it (SDL's browser
+    // driver sizes it so for a window it may resize that asks for the screen's pixels).
+    const Uint32 flags = desktop               ? SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI
+                         : WindowSizedByPage() ? SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE
+                                               : SDL_WINDOW_SHOWN;
+    window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, size.width, size.height, flags);
     if (!window_) return Fail(error, SDL_GetError());
     if (desktop) {
         MatchDensity(width, height, wanted);
@@ -272,7 +276,9 @@ bool SdlPlatform::UpdateView() {
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || gameW_ <= 0 || gameH_ <= 0)
         return false;
     scale_ = std::min(static_cast<double>(outW) / gameW_, static_cast<double>(outH) / gameH_);
+    const int drawnBefore = drawScale_;
     drawScale_ = WholeScale(scale_);
+    if (drawScale_ != drawnBefore) FollowDrawScale();
     if (outW == gameW_ * drawScale_ && outH == gameH_ * drawScale_) return true;
     frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                gameW_ * drawScale_, gameH_ * drawScale_);
@@ -280,6 +286,38 @@ bool SdlPlatform::UpdateView() {
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
     return true;
+}
+
+// At another whole scale (a window moved to another screen, a page zoomed): every picture is
+// read again for it, onto new pages, and the glyphs are rasterised again at the new size.
+// Should a picture no longer read, all keep the density they have, filtered where it does
+// not divide the new scale.
+void SdlPlatform::FollowDrawScale() {
+    std::vector<SDL_Texture*> oldPages;
+    oldPages.swap(pages_);
+    const int oldX = shelfX_, oldY = shelfY_, oldHeight = shelfHeight_;
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+    std::vector<Image> again = images_;
+    bool ok = true;
+    for (Image& image : again)
+        if (ok && image.texture) ok = ReadImage(image.path, image.frames, &image, nullptr);
+    if (ok) {
+        for (SDL_Texture* page : oldPages) SDL_DestroyTexture(page);
+        images_.swap(again);
+    } else {
+        for (SDL_Texture* page : pages_) SDL_DestroyTexture(page);
+        pages_.swap(oldPages);
+        shelfX_ = oldX, shelfY_ = oldY, shelfHeight_ = oldHeight;
+        for (const Image& image : images_) FilterForDrawScale(image);
+    }
+    if (!fontFile_.empty()) TryFont(fontFile_, fontFace_, fontSize_);
+}
+
+// Pictures of a density that does not divide the frame's (2x ones at 3x or 1x) are filtered.
+// The setting is the picture's page's: on one screen its pictures share their density.
+void SdlPlatform::FilterForDrawScale(const Image& image) {
+    SDL_SetTextureScaleMode(image.texture, drawScale_ % image.density != 0 ? SDL_ScaleModeLinear
+                                                                           : SDL_ScaleModeNearest);
 }
 
 // The icon for the title bar, the task bar and the window switcher. SDL copies the pixels
@@ -417,9 +455,7 @@ void SdlPlatform::Clear() {
     if (!renderer_) return;
     if (viewChanged_) {
         viewChanged_ = false;
-        const int before = drawScale_;
         UpdateView();
-        if (drawScale_ != before) FollowDensity();
     }
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
     // Everything is drawn in game pixels; the renderer multiplies them out.
@@ -450,8 +486,9 @@ void SdlPlatform::SetAlpha(float a) {
 }
 
 // The picture drawn for the density frames are drawn at (Data\gfx-2x\ beside Data\gfx\,
-// the same name), else for the next lower density there is, else the game's own, which is
-// then drawn scaled.
+// the same name), else for the next lower density there is, else the game's own, else a
+// denser one (a browser on a dense screen is given its 2x pictures alone); one of another
+// density is drawn scaled.
 ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string* error) {
     if (!renderer_) return NoHandle(error, "no window to draw in");
     Image image;
@@ -462,19 +499,24 @@ ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string*
 
 bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, std::string* error) {
     DecodedImage picture;
-    int density = drawScale_;
-    for (; density > 1; --density) {
-        const auto dense = ReadWholeFile(DensityPath(path, density));
-        if (dense && DecodePng(*dense, &picture, nullptr) && picture.width % density == 0 &&
-            picture.height % density == 0)
-            break;
+    int density = 0;
+    std::string why;  // why the game's own picture cannot be used
+    for (int tried = 0; tried < kMaxDensity && density == 0; ++tried) {
+        const int d = tried < drawScale_ ? drawScale_ - tried : tried + 1;
+        const auto bytes = ReadWholeFile(DensityPath(path, d));
+        if (d == 1) {
+            if (!bytes)
+                why = "cannot read " + MapPath(path);
+            else if (DecodePng(*bytes, &picture, &why))
+                density = 1;
+            else
+                why = MapPath(path) + ": " + why;
+        } else if (bytes && DecodePng(*bytes, &picture, nullptr) && picture.width % d == 0 &&
+                   picture.height % d == 0) {
+            density = d;
+        }
     }
-    if (density == 1) {
-        const auto bytes = ReadWholeFile(path);
-        if (!bytes) return Fail(error, "cannot read " + MapPath(path));
-        std::string why;
-        if (!DecodePng(*bytes, &picture, &why)) return Fail(error, MapPath(path) + ": " + why);
-    }
+    if (density == 0) return Fail(error, why);
 
     image->path = path;
     image->density = density;
@@ -491,31 +533,8 @@ bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, s
     if (!image->texture) return Fail(error, MapPath(path) + ": " + SDL_GetError());
     const SDL_Rect place{image->originX, image->originY, picture.width, picture.height};
     SDL_UpdateTexture(image->texture, &place, picture.rgba.data(), picture.width * 4);
-    // Pictures of a density that does not divide the frame's (2x ones at 3x) are filtered.
-    if (drawScale_ % density != 0) SDL_SetTextureScaleMode(image->texture, SDL_ScaleModeLinear);
+    if (drawScale_ % density != 0) FilterForDrawScale(*image);
     return true;
-}
-
-// Every picture is read again onto new pages; should one of them no longer read, the old
-// pages stay and are drawn scaled. The glyphs are rasterised again at the new size.
-void SdlPlatform::FollowDensity() {
-    std::vector<SDL_Texture*> oldPages;
-    oldPages.swap(pages_);
-    const int oldX = shelfX_, oldY = shelfY_, oldHeight = shelfHeight_;
-    shelfX_ = shelfY_ = shelfHeight_ = 0;
-    std::vector<Image> again = images_;
-    bool ok = true;
-    for (Image& image : again)
-        if (image.texture) ok = ok && ReadImage(image.path, image.frames, &image, nullptr);
-    if (!ok) {
-        for (SDL_Texture* page : pages_) SDL_DestroyTexture(page);
-        pages_.swap(oldPages);
-        shelfX_ = oldX, shelfY_ = oldY, shelfHeight_ = oldHeight;
-    } else {
-        for (SDL_Texture* page : oldPages) SDL_DestroyTexture(page);
-        images_.swap(again);
-    }
-    if (!fontFile_.empty()) TryFont(fontFile_, fontFace_, fontPixelSize_);
 }
 
 // The page and place for a picture: on the current shelf, on a new shelf
@@ -594,7 +613,7 @@ bool SdlPlatform::TryFont(const std::string& file, int faceIndex, int pixelSize)
     if (file.empty() || !text_->OpenTrueType(file, faceIndex, pixelSize, drawScale_)) return false;
     fontFile_ = file;
     fontFace_ = faceIndex;
-    fontPixelSize_ = pixelSize;
+    fontSize_ = pixelSize;
     return true;
 }
 

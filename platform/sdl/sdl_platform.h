@@ -104,9 +104,8 @@ private:
     bool UpdateView();
     // A picture read for the density frames are drawn at and put on a page.
     bool ReadImage(const std::string& path, int frames, Image* image, std::string* error);
-    // After a change of the whole scale (the window on a screen of another density): the
-    // pictures and the glyphs made again for the new one.
-    void FollowDensity();
+    void FollowDrawScale();
+    void FilterForDrawScale(const Image& image);
     // The pointer's place in game pixels from window coordinates.
     void SetPointer(int windowX, int windowY);
     const Image* FindImage(ImageId image) const;
@@ -132,7 +131,7 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // on the last page
     std::unique_ptr<SdlText> text_;
     std::string fontFile_;
-    int fontFace_ = 0, fontPixelSize_ = 0;
+    int fontFace_ = 0, fontSize_ = 0;  // of fontFile_
     std::unique_ptr<SdlAudio> audio_;
     std::vector<std::shared_ptr<const SampleBuffer>> sounds_;
 

@@ -2,10 +2,12 @@
 
 namespace tav {
 
-// The page sizes the canvas; the browser build keeps one screen pixel per game pixel.
+// The page sizes the canvas, and the browser says its density: nothing to read here.
 double DesktopScale(const std::string&) { return 0; }
 
 bool WindowFollowsDensity() { return false; }
+
+bool WindowSizedByPage() { return true; }
 
 const char* PreferredVideoDrivers() { return nullptr; }
 

@@ -17,6 +17,11 @@ Module['preRun'].push(function () {
     removeRunDependency('tav-player-files');
   });
 });
+// The game finds its files by their gfx folder; a visitor of a denser screen has only the
+// denser pictures (gfx-2x), from the package the page chose.
+Module['preRun'].push(function () {
+  FS.mkdirTree('/share/games/tavrimo/Data/gfx');
+});
 // Emscripten runs this list last first: this runs before the data package's own step.
 Module['preRun'].push(function () {
   var remove = Module['removeRunDependency'];

@@ -7,6 +7,8 @@ double DesktopScale(const std::string&) { return 0; }
 
 bool WindowFollowsDensity() { return true; }
 
+bool WindowSizedByPage() { return false; }
+
 const char* PreferredVideoDrivers() { return nullptr; }
 
 }  // namespace tav

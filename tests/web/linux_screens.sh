@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # The Linux build's title, menu and high-score screens from a real window in Xvfb, for the
 # browser tests to compare with: each taken with the pointer parked on (860, 700), off every
-# button, and the title within its first two seconds, before the demonstration moves.
+# button, and the title within its first two seconds, before the demonstration moves. With a
+# scale (the player's TAVRIMO_SCALE), at that scale: at 2 a window of 1792 x 1536, driven in
+# game pixels.
 #
-#   bash tests/web/linux_screens.sh <program> <Data> <send_close> <out folder>
+#   bash tests/web/linux_screens.sh <program> <Data> <send_close> <out folder> [<scale>]
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../window/common.sh"
 out=$4
+scale=${5:-1}
+[ "$scale" = 1 ] || TW_SCREEN=2000x1700  # room for the window at 200 %
 tw_init "$1" "$2" "$3"
+if [ "$scale" != 1 ]; then
+    source "$here/../window/scale_common.sh"
+    SCALE=$scale
+    TW_LAUNCH=(env TAVRIMO_SCALE="$scale" "${TW_LAUNCH[@]}")
+fi
 mkdir -p "$out" "$TW_DIR/shots"
 
 shoot() { import -window "$TW_WINDOW" "PNG24:$out/$1.png" || tw_fail "screenshot $1"; }

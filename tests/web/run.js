@@ -3,7 +3,7 @@
 // clicks, the player's files kept in the browser, a scaled page, touch, damaged and missing
 // files, the offline copy and its replacement by a new version, and the sound.
 //
-//   node tests/web/run.js <site folder> <out folder> [<Linux screens folder>]
+//   node tests/web/run.js <site folder> <out folder> [<Linux screens folder> [<the same at 200 %>]]
 //
 // Screenshots and a log of each test go to the out folder. Exit status 0 when every test
 // passed; without the Linux screens the tests that compare with them fail.
@@ -15,14 +15,15 @@ const { execFileSync, spawnSync } = require('child_process');
 const { chromium } = require('playwright-core');
 const { serve } = require('./server');
 
-const [siteArg, outArg, linuxArg] = process.argv.slice(2);
+const [siteArg, outArg, linuxArg, linux2xArg] = process.argv.slice(2);
 if (!siteArg || !outArg) {
-  console.error('usage: node run.js <site folder> <out folder> [<Linux screens folder>]');
+  console.error('usage: node run.js <site folder> <out folder> [<Linux screens folder> [<the same at 200 %>]]');
   process.exit(2);
 }
 const SITE = path.resolve(siteArg);
 const OUT = path.resolve(outArg);
 const LINUX = linuxArg ? path.resolve(linuxArg) : null;
+const LINUX_2X = linux2xArg ? path.resolve(linux2xArg) : null;
 fs.mkdirSync(OUT, { recursive: true });
 
 const W = 896, H = 768;
@@ -79,6 +80,13 @@ async function click(page, x, y, button = 'left') {
 }
 async function park(page) { await move(page, PARK[0], PARK[1]); }
 
+// Screenshot pixels per game pixel: the canvas's shown size in CSS pixels times the screen's
+// pixels per CSS pixel.
+async function shotScale(page) {
+  const box = await page.locator('#canvas').boundingBox();
+  return box.width * await page.evaluate(() => window.devicePixelRatio) / W;
+}
+
 async function shot(page, name) {
   const file = path.join(OUT, `${name}.png`);
   await page.locator('#canvas').screenshot({ path: file });
@@ -101,6 +109,20 @@ function differing(a, b, masks = [], name = 'diff') {
   const n = parseFloat(text);
   if (Number.isNaN(n)) throw new Error(`compare: ${text}`);
   return n;
+}
+
+// ImageMagick: the root mean square difference of two pictures of one size, 0..1.
+function rmse(a, b) {
+  const text = spawnSync('compare', ['-metric', 'RMSE', a, b, 'null:']).stderr.toString();
+  const m = /\(([0-9.e+-]+)\)/.exec(text);
+  if (!m) throw new Error(`compare: ${text}`);
+  return parseFloat(m[1]);
+}
+// A picture resized by a percentage, filtered (ImageMagick's triangle filter), into OUT.
+function resized(file, percent, name) {
+  const out = path.join(OUT, `${name}.png`);
+  execFileSync('convert', [file, '-alpha', 'off', '-filter', 'triangle', '-resize', `${percent}%`, `PNG24:${out}`]);
+  return out;
 }
 
 // A PNG screenshot's pixels (8-bit RGB or RGBA, not interlaced, as Chromium writes them).
@@ -276,8 +298,7 @@ async function toHighScores(page) {
 // frame, any other tile stands still, so two pictures of it a quarter of a second apart differ
 // only for the joker.
 async function handIsJoker(page, tag) {
-  const box = await page.locator('#canvas').boundingBox();
-  const scale = box.width / W;
+  const scale = await shotScale(page);
   const a = readPng(await shot(page, `${tag}-hand-a`));
   await sleep(250);
   const b = readPng(await shot(page, `${tag}-hand-b`));
@@ -312,8 +333,7 @@ async function placeOneTile(page, tag, clickAt = click) {
       await park(page);
       await sleep(900);  // the tile's flight
       const after = await shot(page, `${tag}-after`);
-      const box = await page.locator('#canvas').boundingBox();
-      const scale = box.width / W;
+      const scale = await shotScale(page);
       const share = cellChanges(before, after, scale).find((ch) => ch.cell[0] === c && ch.cell[1] === r).share;
       if (share > 0.5) return { cell: [c, r], before, after, scale, binned, jokers };
     }
@@ -333,26 +353,7 @@ test('screens match the Linux build', async ({ browser, server }) => {
   if (!LINUX) throw new Failure('no Linux screens to compare with (tests/web/run.sh takes them)');
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
-  // The title stands still for its first two seconds, until the demonstration places its first
-  // piece; a screenshot that ends later than that (a busy machine) is taken again.
-  let title = null;
-  for (let attempt = 0; attempt < 4 && !title; attempt++) {
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
-    const file = await shot(page, 'web-title');
-    const age = await page.evaluate(() => performance.now() - window.tavFirstFrameMs);
-    if (age < 1900) title = file;
-    else log(`  the title shot came ${age.toFixed(0)} ms after the first frame; again`);
-  }
-  check(title !== null, 'a screenshot of the title within its still first two seconds');
-  await toMenu(page);
-  await park(page);
-  await sleep(300);
-  const menu = await shot(page, 'web-menu');
-  await click(page, 448, 499);
-  await park(page);
-  await sleep(300);
-  const scores = await shot(page, 'web-highscores');
+  const { title, menu, highscores: scores } = await threeScreens(page, server.url, 'web');
   // The title's demonstration piece waits at the top with a random face and colour.
   const n1 = differing(title, path.join(LINUX, 'title.png'), [[416, 32, 64, 64]], 'title-diff');
   const n2 = differing(menu, path.join(LINUX, 'menu.png'), [], 'menu-diff');
@@ -512,6 +513,174 @@ test('full screen: the canvas fills the screen with its aspect kept, a click lan
   }
 });
 
+// ---- Dense screens ---------------------------------------------------------------------------
+
+// Waits until the canvas has as many pixels as it shows screen pixels (its shown size in CSS
+// pixels times devicePixelRatio, rounded down as the program does), then checks it.
+async function checkBackingStore(page, what) {
+  const measure = () => page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, ratio: window.devicePixelRatio };
+  });
+  const fits = (m) => Math.abs(m.w - Math.floor(m.cssW * m.ratio)) <= 1 &&
+    Math.abs(m.h - Math.floor(m.cssH * m.ratio)) <= 1;
+  let m = await measure();
+  for (let i = 0; i < 30 && !fits(m); i++) {
+    await sleep(100);
+    m = await measure();
+  }
+  check(fits(m), `${what}: the canvas has ${m.w} x ${m.h} pixels for ${m.cssW} x ${m.cssH} CSS pixels at ${m.ratio} a CSS pixel`);
+  return m;
+}
+
+// The title within its still first two seconds, until the demonstration places its first
+// piece (a screenshot that ends later than that, on a busy machine, is taken again), the menu
+// and the high-score table, each as the page shows it in screen pixels.
+async function threeScreens(page, url, tag) {
+  let title = null;
+  for (let attempt = 0; attempt < 4 && !title; attempt++) {
+    await page.goto(url);
+    await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
+    const file = await shot(page, `${tag}-title`);
+    const age = await page.evaluate(() => performance.now() - window.tavFirstFrameMs);
+    if (age < 1900) title = file;
+    else log(`  the title shot came ${age.toFixed(0)} ms after the first frame; again`);
+  }
+  check(title !== null, 'a screenshot of the title within its still first two seconds');
+  await toMenu(page);
+  await park(page);
+  await sleep(300);
+  const menu = await shot(page, `${tag}-menu`);
+  await click(page, 448, 499);
+  await park(page);
+  await sleep(300);
+  return { title, menu, highscores: await shot(page, `${tag}-highscores`) };
+}
+
+// Starts a game from the high-score table (or the title) and places one tile with the given
+// press; the tile must show in the cell pressed and nowhere else. Level one's two targets,
+// (4, 3) and (8, 3), pulse: on a screen drawn filtered nearly every pixel of them changes, and
+// they hold tiles already, so they are left out.
+async function pressLandsOnCell(page, tag, press) {
+  await press(page, 448, 720);  // OK: the menu
+  await sleep(150);
+  await press(page, 448, 192);  // start a game
+  await sleep(500);
+  const placed = await placeOneTile(page, tag, press);
+  const whole = cellChanges(placed.before, placed.after, placed.scale)
+    .filter((ch) => ch.share > 0.5).map((ch) => ch.cell.join(','))
+    .filter((c) => c !== '4,3' && c !== '8,3');
+  log(`  ${tag}: cells changed as a whole: ${whole.join(' ')}`);
+  check(whole.length === 1 && whole[0] === placed.cell.join(','),
+    `${tag}: the press placed a tile in the cell pressed (${placed.cell}) and nowhere else`);
+}
+
+async function tap(page, x, y) {
+  const [px, py] = await toPage(page, x, y);
+  await page.touchscreen.tap(px, py);
+  await sleep(120);
+}
+
+test('dense screens: the canvas in screen pixels, the 200 % pictures, their own downloads, clicks and taps', async ({ browser, site }) => {
+  if (!LINUX || !LINUX_2X) throw new Failure('no Linux screens at 100 % and 200 % to compare with (tests/web/run.sh takes them)');
+  for (const ratio of [2, 1.5]) {
+    log(`  at ${ratio} screen pixels a CSS pixel:`);
+    const tag = `dense-${ratio}`;
+    const own = await serve(site);
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, deviceScaleFactor: ratio });
+    const page = await context.newPage();
+    try {
+      const screens = await threeScreens(page, own.url, tag);
+      await checkBackingStore(page, `at ${ratio}`);
+      if (ratio === 2) {
+        // The same pictures as the Linux build at 200 %: pixel for pixel.
+        const n1 = differing(screens.title, path.join(LINUX_2X, 'title.png'), [[832, 64, 128, 128]], `${tag}-title-diff`);
+        const n2 = differing(screens.menu, path.join(LINUX_2X, 'menu.png'), [], `${tag}-menu-diff`);
+        const n3 = differing(screens.highscores, path.join(LINUX_2X, 'highscores.png'), [], `${tag}-highscores-diff`);
+        log(`  differing pixels from the Linux build at 200 %: title ${n1}, menu ${n2}, high scores ${n3} (of ${4 * W * H})`);
+        check(n1 === 0 && n2 === 0 && n3 === 0, 'title (its random piece left out), menu and high-score table are pixel-identical to the Linux build at 200 %');
+      } else {
+        // Drawn at 200 % and filtered: near the 200 % screens shrunk, far from the 100 % ones stretched.
+        for (const name of ['menu', 'highscores']) {
+          const near = rmse(screens[name], resized(path.join(LINUX_2X, `${name}.png`), 100 * ratio / 2, `${tag}-${name}-200-shrunk`));
+          const far = rmse(screens[name], resized(path.join(LINUX, `${name}.png`), 100 * ratio, `${tag}-${name}-100-stretched`));
+          check(near < far / 2, `${name}: near the Linux 200 % screen shrunk (RMSE ${near.toFixed(4)}), not the 100 % one stretched (${far.toFixed(4)})`);
+        }
+      }
+      // The downloads and the offline copy: the 2x pictures, never the 1x ones.
+      const copy = await waitSiteCached(page, 30000, 2);
+      const kept = await page.evaluate(async (name) =>
+        (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.split('/').pop()), copy);
+      const asked = (d) => own.requests.filter((p) => p.startsWith(`/pictures-${d}x.`));
+      log(`  pictures asked for: ${[...asked(2), ...asked(1)].join(' ')}; offline copy ${copy}: ${kept.filter((f) => f.startsWith('pictures-')).join(' ')}`);
+      check(asked(2).includes('/pictures-2x.data') && asked(1).length === 0,
+        'the visit downloads the 2x pictures and not the 1x ones');
+      check(kept.includes('pictures-2x.data') && kept.includes('pictures-2x.js') &&
+        !kept.some((f) => f.startsWith('pictures-1x')), 'the offline copy holds the 2x pictures and not the 1x ones');
+      if (ratio === 2) {
+        await own.close();
+        await page.reload();
+        await checkWithin(waitFirstFrame(page), 'with the server stopped a reload starts the game');
+        await toHighScores(page);
+        const offline = await shot(page, `${tag}-offline-highscores`);
+        const n = differing(offline, path.join(LINUX_2X, 'highscores.png'), [], `${tag}-offline-diff`);
+        check(n === 0, `offline it plays with the 2x pictures: the table is the Linux 200 % one (${n} differ)`);
+      } else {
+        await pressLandsOnCell(page, `${tag}-click`, click);
+      }
+    } finally {
+      await context.close();
+      await own.close().catch(() => {});
+    }
+    // A tap, on a touch screen of that density.
+    const touch = await browser.newContext({ viewport: { width: 1000, height: 900 }, deviceScaleFactor: ratio, hasTouch: true });
+    try {
+      const page2 = await touch.newPage();
+      const server = await serve(site);
+      try {
+        await openGame(page2, server.url);
+        await pressLandsOnCell(page2, `${tag}-tap`, tap);
+        if (ratio === 2) {
+          await openGame(page2, server.url);
+          await pressLandsOnCell(page2, `${tag}-click`, click);
+        }
+      } finally {
+        await server.close();
+      }
+    } finally {
+      await touch.close();
+    }
+  }
+});
+
+test('the canvas follows the page: a zoom to 200 %, full screen', async ({ browser, site }) => {
+  const own = await serve(site);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await openGame(page, own.url);
+    const whole = await checkBackingStore(page, 'at 1');
+    check(whole.w === W && whole.h === H, `at 1 and full size the canvas is the game's ${W} x ${H}`);
+    // A zoom to 200 %: the window keeps its screen pixels, which are now two a CSS pixel, and
+    // has half as many CSS pixels. The canvas follows, and a click still lands.
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: 500, height: 450, deviceScaleFactor: 2, mobile: false });
+    await page.waitForFunction(() => window.devicePixelRatio === 2 &&
+      document.getElementById('canvas').getBoundingClientRect().width < 896, null, { timeout: 5000 });
+    const zoomed = await checkBackingStore(page, 'zoomed to 200 %');
+    await pressLandsOnCell(page, 'zoomed-click', click);
+    await page.click('#fullscreen');
+    await checkWithin(page.waitForFunction((before) => document.fullscreenElement !== null &&
+      document.getElementById('canvas').getBoundingClientRect().width !== before, zoomed.cssW, { timeout: 5000 }),
+    'full screen, the canvas shown larger');
+    await checkBackingStore(page, 'full screen');
+  } finally {
+    await context.close();
+    await own.close();
+  }
+});
+
 test('damaged H.score: the whole records are kept, the game plays on', async ({ browser, server }) => {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
@@ -572,11 +741,12 @@ test('no WebAssembly, no WebGL: the page says which', async ({ server }) => {
 });
 
 // Waits until the worker of the site at the page's address is active, with its offline copy
-// (the cache named in its sw.js) holding the game's files and no other copy left; returns
-// that name.
-async function waitSiteCached(page, timeout = 30000) {
+// (the cache named in its sw.js, with the density's suffix for a denser one) holding the
+// game's files and no other copy left; returns that name.
+async function waitSiteCached(page, timeout = 30000, density = 1) {
   const name = await page.evaluate(async () =>
-    /var CACHE = '([^']+)'/.exec(await (await fetch('sw.js', { cache: 'no-store' })).text())[1]);
+    /var CACHE = '([^']+)'/.exec(await (await fetch('sw.js', { cache: 'no-store' })).text())[1]) +
+    (density > 1 ? `-${density}x` : '');
   // An async test is evaluated again and again here: waitForFunction would take the promise
   // it returns for a true value.
   const end = Date.now() + timeout;

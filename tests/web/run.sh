@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser tests of the built site (build-web/site/, scripts/web.sh): playwright-core from
 # the lock file (npm ci, no browser download; Debian's chromium), the Linux build's screens
-# taken under Xvfb when build/ has the program, then tests/web/run.js.
+# taken under Xvfb at 100 % and 200 % when build/ has the program, then tests/web/run.js.
 #
 #   bash tests/web/run.sh            # after scripts/web.sh (and the GCC build, for the screens)
 # TAV_WEB_TESTS=<regex> runs the tests whose names match; the pictures go to build-web/tests/.
@@ -25,4 +25,6 @@ mkdir -p "$out"
     { echo "web tests: no Linux build in build/ to compare the screens with (cmake --preset default)" >&2; exit 1; }
 bash "$here/linux_screens.sh" "$root/build/tavrimo" "$root/Data" \
     "$root/build/tests/tav_send_close" "$out/linux"
-node "$here/run.js" "$root/build-web/site" "$out" "$out/linux"
+bash "$here/linux_screens.sh" "$root/build/tavrimo" "$root/Data" \
+    "$root/build/tests/tav_send_close" "$out/linux-2x" 2
+node "$here/run.js" "$root/build-web/site" "$out" "$out/linux" "$out/linux-2x"

@@ -1,6 +1,7 @@
 // The page around the game: checks what the browser must offer, fits the 896 x 768 canvas
-// into the window (the game maps the pointer through the canvas's shown size), starts the
-// program and says what happened when it cannot start, fails or ends.
+// into the window (the program gives the canvas as many pixels as it shows screen pixels,
+// draws the game into them and maps the pointer back), starts the program with the pictures
+// index.html chose and says what happened when it cannot start, fails or ends.
 'use strict';
 performance.mark('tav-page');
 (function () {
@@ -46,8 +47,22 @@ performance.mark('tav-page');
     else stage.style.height = '';
   }
   window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
   fit();
+  // The program sizes the canvas's pixels (its shown size times devicePixelRatio) when the
+  // window says resize, after fit. Full screen and a change of density (zoom, a screen of
+  // another density) need not come with one, so they are announced as one.
+  function resized() { window.dispatchEvent(new Event('resize')); }
+  document.addEventListener('fullscreenchange', resized);
+  (function followDensity() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+    var changed = function () {
+      query.removeEventListener('change', changed);
+      resized();
+      followDensity();
+    };
+    query.addEventListener('change', changed);
+  })();
 
   document.getElementById('fullscreen').addEventListener('click', function () {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -145,12 +160,16 @@ performance.mark('tav-page');
     }
   };
 
-  var script = document.createElement('script');
-  script.src = 'tavrimo.js';
-  script.onerror = function () {
-    say('The game could not be loaded: tavrimo.js is missing. Reload the page to try again.');
-  };
-  document.body.appendChild(script);
+  // The pictures of the density index.html chose, then the program, run in that order.
+  [window.tavPictures.name + '.js', 'tavrimo.js'].forEach(function (name) {
+    var script = document.createElement('script');
+    script.src = name;
+    script.async = false;
+    script.onerror = function () {
+      say('The game could not be loaded: ' + name + ' is missing. Reload the page to try again.');
+    };
+    document.body.appendChild(script);
+  });
 
   // The offline copy is set up once the game shows, so that it never competes with the start;
   // its worker takes the files this visit fetched from the browser's cache. Every visit asks
@@ -158,7 +177,7 @@ performance.mark('tav-page');
   // question fails quietly and the cached copy plays.
   function keepOffline() {
     if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
-    navigator.serviceWorker.register('sw.js').then(function (registration) {
+    navigator.serviceWorker.register('sw.js?density=' + window.tavPictures.density).then(function (registration) {
       return registration.update().catch(function () {});
     }).catch(function (e) {
       console.warn('offline copy unavailable: ' + e);
