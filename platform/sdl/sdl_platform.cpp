@@ -501,7 +501,10 @@ bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, s
     DecodedImage picture;
     int density = 0;
     std::string why;  // why the game's own picture cannot be used
-    for (int tried = 0; tried < kMaxDensity && density == 0; ++tried) {
+    // Denser ones only in the browser, which downloads one density; on the desktop a picture
+    // missing or damaged at 1x stays a fault even where its 2x one is there.
+    const int densities = WindowSizedByPage() ? kMaxDensity : drawScale_;
+    for (int tried = 0; tried < densities && density == 0; ++tried) {
         const int d = tried < drawScale_ ? drawScale_ - tried : tried + 1;
         const auto bytes = ReadWholeFile(DensityPath(path, d));
         if (d == 1) {

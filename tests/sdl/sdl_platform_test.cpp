@@ -109,33 +109,23 @@ TEST_F(SdlTest, ClearsToWhiteAndDrawsFramesCentredExactly) {
     EXPECT_EQ(Pixel(63, 63), kBlack);
 }
 
-// A browser on a dense screen is given the 2x pictures alone; drawn at 1x (its canvas shown
-// small) each is taken all the same, at the game's size, and the game's own picture is still
-// the one taken where it is there.
-TEST_F(SdlTest, APictureFoundOnlyDenserIsDrawnAtTheGameSize) {
-    // 256 x 128: frame 0 red, frame 1 green, at two texels a game pixel.
-    std::vector<uint32_t> rgba(256 * 128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 256; ++x) rgba[y * 256 + x] = x < 128 ? kRed : kGreen;
+// On the desktop a picture missing at 1x is a fault even where its 2x one is there (only the
+// browser, which downloads one density, takes a denser picture); drawn at 1x, the game's own
+// picture is the one taken.
+TEST_F(SdlTest, AtOneXOnlyTheGamesOwnPictureIsTaken) {
+    std::vector<uint32_t> rgba(256 * 128, kRed);  // two 64 x 64 frames at two texels a pixel
     fs::create_directories("Data/gfx-2x");
     WriteBytes("Data/gfx-2x/sheet.png", EncodeRgba(256, 128, rgba));
     SdlPlatform& machine = Open();
     ASSERT_EQ(machine.DrawScale(), 1);
     std::string error;
-    const ImageId dense = machine.LoadImage("Data\\gfx\\sheet.png", 2, &error);
-    ASSERT_GE(dense, 0) << error;
-    EXPECT_EQ(machine.ImageWidth(dense), 64);
-    EXPECT_EQ(machine.ImageHeight(dense), 64);
-    machine.Clear();
-    machine.DrawImage(dense, 1, 100.0f, 200.0f);  // covers 68..131 x 168..231
-    EXPECT_EQ(Pixel(69, 169), kGreen);
-    EXPECT_EQ(Pixel(130, 230), kGreen);
-    EXPECT_EQ(Pixel(67, 168), kWhite);
-    EXPECT_EQ(Pixel(132, 231), kWhite);
+    EXPECT_EQ(machine.LoadImage("Data\\gfx\\sheet.png", 2, &error), -1);
+    EXPECT_EQ(error, "cannot read Data/gfx/sheet.png");
 
     WriteBytes("Data/gfx/sheet.png", TwoFrameSheet());
     const ImageId own = machine.LoadImage("Data\\gfx\\sheet.png", 2, &error);
     ASSERT_GE(own, 0) << error;
+    machine.Clear();
     machine.DrawImage(own, 1, 100.0f, 200.0f);
     EXPECT_EQ(Pixel(68, 168), kBlue) << "the 1x picture, its corner pixel";
 }

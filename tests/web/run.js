@@ -439,16 +439,18 @@ test('a game with real clicks; the table and volume kept; another player', async
   await other.close();
 });
 
+// The last case: a dense screen's small window, whose canvas has fewer pixels than the game;
+// the page downloads only the 2x pictures, which are then drawn filtered at 1x.
 test('a scaled-down page: a click and a tap land on the cell', async ({ browser, server }) => {
-  for (const touch of [false, true]) {
-    const context = await browser.newContext({ viewport: { width: 640, height: 480 },
-      hasTouch: touch });
+  for (const [touch, width, height, ratio] of [[false, 640, 480, 1], [true, 640, 480, 1], [false, 400, 360, 2]]) {
+    const context = await browser.newContext({ viewport: { width, height },
+      hasTouch: touch, deviceScaleFactor: ratio });
     const page = await context.newPage();
     await openGame(page, server.url);
     const box = await page.locator('#canvas').boundingBox();
-    log(`  canvas shown at ${box.width} x ${box.height}`);
+    log(`  canvas shown at ${box.width} x ${box.height}, ${ratio} screen pixels a CSS pixel`);
     check(box.width < W && Math.abs(box.width / box.height - W / H) < 0.01 &&
-      box.x >= 0 && box.x + box.width <= 640 && box.y + box.height <= 480,
+      box.x >= 0 && box.x + box.width <= width && box.y + box.height <= height,
     'the canvas is scaled down into the window with its aspect kept');
     const tap = async (p, x, y) => {
       const [px, py] = await toPage(p, x, y);
@@ -460,7 +462,7 @@ test('a scaled-down page: a click and a tap land on the cell', async ({ browser,
     await sleep(150);
     await press(page, 448, 192);  // start a game
     await sleep(500);
-    const tag = touch ? 'tap' : 'scaled';
+    const tag = touch ? 'tap' : ratio > 1 ? 'scaled-dense' : 'scaled';
     const placed = await placeOneTile(page, tag, press);
     // The tile must be in the cell pressed: it is the one cell that changed as a whole (the
     // glowing targets pulse a little, a new tile covers its cell).
