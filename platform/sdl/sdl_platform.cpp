@@ -175,13 +175,15 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
                                                : SDL_WINDOW_SHOWN;
     window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, size.width, size.height, flags);
     if (!window_) return Fail(error, SDL_GetError());
-    if (desktop) {
+    SetWindowIcon();
+    // The renderer first, while the window is hidden: an OpenGL one makes SDL replace the
+    // window with one of its own kind, which the player would see come and go.
+    renderer_ = CreateRenderer(window_);
+    if (renderer_ && desktop) {
         MatchDensity(width, height, wanted);
         SDL_ShowWindow(window_);
         FitWindow();  // the title bar is known once the window is shown
     }
-    SetWindowIcon();
-    renderer_ = CreateRenderer(window_);
     if (!renderer_ || !UpdateView()) {
         const std::string why = SDL_GetError();
         if (renderer_) SDL_DestroyRenderer(renderer_);

@@ -143,7 +143,7 @@ tw_start() {
     TW_WINDOW=""
     local i
     for i in $(seq $((TW_START_SECONDS * 10))); do
-        TW_WINDOW=$(xdotool search --name '^Tavrimo$' 2>/dev/null | head -n1)
+        TW_WINDOW=$(xdotool search --onlyvisible --name '^Tavrimo$' 2>/dev/null | head -n1)
         if [ -n "$TW_WINDOW" ]; then
             TW_WINDOW_MS=$((($(date +%s%N) - TW_START_NS) / 1000000))
             break

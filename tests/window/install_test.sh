@@ -95,7 +95,7 @@ tw_check "the desktop entry starts the program by its quoted absolute path" \
     >"$TW_DIR/gio.log" 2>&1
 launched=""
 for _ in $(seq 100); do
-    launched=$(xdotool search --name '^Tavrimo$' 2>/dev/null | head -n1)
+    launched=$(xdotool search --onlyvisible --name '^Tavrimo$' 2>/dev/null | head -n1)
     [ -n "$launched" ] && break
     sleep 0.1
 done
