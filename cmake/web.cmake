@@ -37,8 +37,11 @@ foreach(density 1 2)
   set(package ${TAV_SITE_DIR}/pictures-${density}x)
   add_custom_command(OUTPUT ${package}.data ${package}.js
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TAV_SITE_DIR}
-    COMMAND ${TAV_FILE_PACKAGER} ${package}.data --preload
-      ${packed_dir}@/share/games/tavrimo/Data/${folder} --js-output=${package}.js --no-node
+    # Named from the site's folder: the script carries the name it is given, and the build's
+    # own path would make the site differ from one build folder to another.
+    COMMAND ${CMAKE_COMMAND} -E chdir ${TAV_SITE_DIR} ${TAV_FILE_PACKAGER} pictures-${density}x.data
+      --preload ${packed_dir}@/share/games/tavrimo/Data/${folder}
+      --js-output=pictures-${density}x.js --no-node
     COMMAND ${CMAKE_COMMAND} -DDATA=${package}.data -DSCRIPT=${package}.js
       -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
     DEPENDS ${packed_pictures} ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
