@@ -30,6 +30,16 @@ snd_hogs_stop() {
     SND_HOGS=()
 }
 
+# snd_raised <command...>: runs a command as the server runs its sink's thread (the real-time
+# class, priority 5), or 11 steps above the caller's priority where that is not allowed.
+snd_raised() {
+    if chrt -r 5 true 2>/dev/null; then
+        chrt -r 5 "$@"
+    else
+        nice -n -11 "$@"
+    fi
+}
+
 snd_remove_stale() {
     local stale owner server
     mkdir -p "$SND_PARENT"
@@ -64,11 +74,13 @@ snd_cleanup() {
 }
 
 # snd_start <rate> <channels> <log>: the server, up and answering; status 1 (its log
-# printed) when it does not start. The server runs 11 steps above the caller's priority, as
-# a desktop's sound server does (Debian's daemon.conf: high-priority, nice-level -11). It
-# sets that itself: at start it puts back the priority it was started with, so `nice` alone
-# left it among the busy processes, where its stream to the sink ran dry now and then.
-# Without the right to raise it, it runs as it is.
+# printed) when it does not start. It runs as a desktop's sound server does (Debian's
+# daemon.conf: high-priority with nice-level -11, and realtime-scheduling with
+# realtime-priority 5, its default): the thread that feeds the sink in the real-time class,
+# ahead of every ordinary program, and the rest 11 steps above the caller's priority. It sets
+# both itself (at start it puts back the priority it was started with, so `nice` alone left
+# it among the busy processes, where its stream to the sink ran dry now and then). Without
+# the right to raise them, it runs as it is.
 snd_start() {
     local rate=$1 channels=$2 log=$3
     snd_remove_stale
@@ -85,7 +97,7 @@ snd_start() {
     export PULSE_CLIENTCONFIG="$SND_DIR/client.conf"
     export DBUS_SESSION_BUS_ADDRESS="disabled:"
     # As root, pulseaudio warns that it is meant for --system but runs as asked.
-    env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=no \
+    env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=yes \
         --high-priority=yes --use-pid-file=yes --log-target=stderr \
         -L "module-null-sink sink_name=tavsink rate=$rate channels=$channels format=s16le" \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$SND_DIR/runtime/native" \
@@ -100,4 +112,8 @@ snd_start() {
         sed 's/^/    pulseaudio: /' "$log" >&2
         return 1
     fi
+    # Its main thread, which takes every client's sound and timing requests and hands them to
+    # the sink's thread, joins that thread in the real-time class: the test hears the game's
+    # stream, and the server must not be what runs dry on a busy machine.
+    chrt -a -r -p 5 "$SND_PID" >/dev/null 2>&1 || true
 }

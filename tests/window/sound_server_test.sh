@@ -56,7 +56,7 @@ MAX_UNEXPLAINED=300
 # --- The sound server (sound_server.sh), on a busy machine ---------------------------
 # One process a core keeps every core busy at the game's own priority for the whole recording,
 # as a player's other programs may; the game's stream must not run dry all the same. The
-# server and the recorder run at a desktop sound server's priority (sound_server.sh).
+# server and the recorder run as a desktop's sound server does (sound_server.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/sound_server.sh"
 REC_PID=""
 rec_cleanup() {
@@ -145,7 +145,7 @@ click_after_placement() {
 recording="$TW_DIR/monitor.raw"
 rm -f "$TW_GAME/Data/OPT"
 snd_hogs_start
-nice -n -11 timeout 120 parec -d tavsink.monitor --raw --format=s16le --rate=$RATE \
+snd_raised timeout 120 parec -d tavsink.monitor --raw --format=s16le --rate=$RATE \
     --channels=$CHANNELS --latency-msec=20 >"$recording" 2>"$TW_DIR/parec.log" &
 REC_PID=$!
 sleep 0.5

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# Runs a command (wine and a program) and gives the sound threads of its process the priority
-# of a desktop's sound server (11 steps above the caller's, as tests/window/sound_server.sh
-# runs the server and the recorder): Wine's PulseAudio timer and main loop, Wine's DirectSound
-# mixer and SDL's audio thread, found by the names Wine and SDL give them; and the prefix's
-# wineserver, through which every wait and event of those threads passes (on Windows that is
-# the kernel's work, done ahead of any program).
+# Runs a command (wine and a program) and gives the sound threads of its process what Windows
+# gives them: Wine's PulseAudio timer and main loop, Wine's DirectSound mixer and SDL's audio
+# thread, found by the names Wine and SDL give them, and the prefix's wineserver, through
+# which every wait and event of those threads passes (on Windows that is the kernel's work,
+# done ahead of any program). They go into the real-time class at priority 5, as a desktop's
+# sound server runs its own (tests/window/sound_server.sh); where that is not allowed, 11
+# steps above the caller's priority.
 #
 #   sound_threads.sh wine <program> [arguments...]
 #
 # Why: Windows runs these threads ahead of ordinary ones (SDL and Wine's sound code ask for
-# THREAD_PRIORITY_TIME_CRITICAL, and the system's audio engine has its own multimedia class),
-# but Wine 8 leaves every thread at the process's own Linux priority. Wine's PulseAudio stream
-# then holds only 10 to 15 ms at the server, refilled by its timer thread every 10 ms, and runs
-# dry whenever that thread waits longer behind other programs' work. Only Wine needs this: on
-# Windows the same threads get it from the system. Without the right to raise a priority (not
-# root, no CAP_SYS_NICE) the threads keep the process's own. The command's exit status is
-# this script's.
+# THREAD_PRIORITY_TIME_CRITICAL, and the system's audio engine runs in the multimedia class
+# scheduler's real-time range), but Wine 8 leaves every thread at the process's own Linux
+# priority. Wine's PulseAudio driver keeps its own clock: a timer thread that hands the
+# server one 20 ms period a turn and sleeps at least half a period. When its turns come late
+# (behind other programs' work, even at a raised nice level) the server runs dry; Wine then
+# pads the stream with silence and never takes that delay back, and once the delay passes
+# what its own buffer holds, it throws away pieces of the sound to make room. Only Wine needs
+# this: on Windows the same threads get it from the system. Without the right to raise a
+# priority (not root, no CAP_SYS_NICE) the threads keep the process's own. The command's exit
+# status is this script's.
+raise() {  # raise <pid or tid>
+    chrt -r -p 5 "$1" >/dev/null 2>&1 || renice -n "$nice" -p "$1" >/dev/null 2>&1
+}
 "$@" &
 child=$!
 trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
@@ -28,7 +35,7 @@ trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
         for pid in $(pgrep -x wineserver64) $(pgrep -x wineserver); do
             [[ $raised == *" $pid "* ]] && continue
             [[ $(readlink "/proc/$pid/cwd") == */"$server" ]] || continue
-            renice -n "$nice" -p "$pid" >/dev/null 2>&1
+            raise "$pid"
             raised+="$pid "
         done
         for task in /proc/"$child"/task/*; do
@@ -36,7 +43,7 @@ trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
             [[ $raised == *" $tid "* ]] && continue
             case $(cat "$task/comm" 2>/dev/null) in
                 winepulse_* | wine_dsound_mix* | SDLAudioP*)
-                    renice -n "$nice" -p "$tid" >/dev/null 2>&1
+                    raise "$tid"
                     raised+="$tid "
                     ;;
             esac
