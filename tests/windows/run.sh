@@ -115,7 +115,7 @@ cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/Arial.ttf"
 # Wine's sound through PulseAudio alone: with no server running the game has no audio device
 # and plays silently, as on a machine without sound; Wine's ALSA driver would print the ALSA
 # library's complaints on the game's standard error.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "${TW_WINE_AUDIO:-pulse}" /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d pulse /f >/dev/null 2>&1
 log "prefix ready in $(($(date +%s) - started)) s"
 wineserver -p  # stays up between the game's starts
 
