@@ -161,12 +161,17 @@ tw_start() {
     # Under Wine it comes a second or two after the window; a click before it can be lost.
     # A window that shows no picture in time, or a game that ends before it draws, is a failed
     # start.
-    local drawn=""
+    # TW_BLANK_NS: when the last look that found the window blank began (or the start), so
+    # the first frame came after it.
+    local drawn="" look_ns
+    TW_BLANK_NS=$TW_START_NS
     for i in $(seq $((TW_START_SECONDS * 5))); do
+        look_ns=$(date +%s%N)
         if [ "$(identify -format %k "$(tw_shot start)" 2>/dev/null)" -gt 1 ] 2>/dev/null; then
             drawn=1
             break
         fi
+        TW_BLANK_NS=$look_ns
         kill -0 "$TW_GAME_PID" 2>/dev/null || break
         sleep 0.2
     done
