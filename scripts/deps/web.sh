@@ -119,7 +119,7 @@ echo "deps: SDL2" >&2
 # change waits for the browser's GPU process. The patch measures a 1 x 1 copy of the canvas
 # instead, and leaves a canvas that has its size alone.
 sdl=$(copy_of libsdl2-dev)
-patch -s -p1 -d "$sdl" <"$here/web-sdl2/canvas-size.patch"
+patch -s -p1 --fuzz=0 -d "$sdl" <"$here/web-sdl2/canvas-size.patch"
 cmake_build "$here/web-sdl2" "$scratch/sdl2" -DSDL_SOURCE_DIR="$sdl"
 
 echo "deps: built in $(($(date +%s) - start)) s" >&2
