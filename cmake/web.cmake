@@ -66,6 +66,9 @@ target_link_options(tavrimo PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sMAX_WEBGL_VERSION=1
+  # SDL's drawing uses no WebGL extension: left to itself, Emscripten switches on every one the
+  # browser offers as the program takes the canvas's context, each a wait on the GPU process.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   # What SDL's browser audio and video call from JavaScript (their names start with a "$",
   # which no build tool passes through unharmed, hence the file).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library_funcs.json

@@ -29,7 +29,7 @@ for extra in "$@"; do
     windows)
       packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix ninja-build
                  wine wine64 libgl1-mesa-dri nsis zip unzip) ;;
-    web) packages+=(emscripten binaryen ninja-build chromium zip unzip fonts-liberation optipng) ;;
+    web) packages+=(emscripten binaryen ninja-build chromium zip unzip fonts-liberation optipng patch) ;;
     *) echo "setup: unknown extra set $extra" >&2; exit 2 ;;
   esac
 done

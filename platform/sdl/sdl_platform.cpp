@@ -169,10 +169,13 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
                     static_cast<int>(SDL_WINDOWPOS_CENTERED)};
     if (desktop) FitIntoRoom({}, &size, &place);
     // A page's canvas takes its shown size in screen pixels and follows it (SDL's browser
-    // driver sizes it so for a window it may resize that asks for the screen's pixels).
-    const Uint32 flags = desktop               ? SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI
-                         : WindowSizedByPage() ? SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE
-                                               : SDL_WINDOW_SHOWN;
+    // driver sizes it so for a window it may resize that asks for the screen's pixels). It is
+    // made for OpenGL at once: the browser's one renderer is SDL's OpenGL ES one, which would
+    // otherwise make the window anew, sizing the canvas to nothing and back.
+    const Uint32 flags = desktop ? SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI
+                         : WindowSizedByPage()
+                             ? SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL
+                             : SDL_WINDOW_SHOWN;
     window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, size.width, size.height, flags);
     if (!window_) return Fail(error, SDL_GetError());
     SetWindowIcon();

@@ -4,7 +4,8 @@
 # versions the Linux build uses, into $TAV_DEPS_CACHE/web-<key>/ (include/, lib/,
 # lib/pkgconfig/). The key covers the sources, the compiler, this script and the toolchain
 # files, so a machine builds it once; when that prefix is complete this does nothing.
-# Each library is built from a copy in a scratch folder: the unpacked sources stay untouched.
+# Each library is built from a copy in a scratch folder: the unpacked sources stay untouched
+# (SDL's copy gets web-sdl2/canvas-size.patch).
 # Source paths in the libraries (SDL's assertion messages) are kept relative to the sources.
 #
 #   bash scripts/deps/web.sh            -> builds if needed, prints the prefix on its last line
@@ -27,7 +28,8 @@ toolchain=$root/cmake/web/toolchain.cmake
 key=$({
     tav_sources_key
     emcc --version | head -n 1
-    cat "$here/web.sh" "$here/web-sdl2/CMakeLists.txt" "$toolchain" "$root/cmake/web/node.sh"
+    cat "$here/web.sh" "$here/web-sdl2/CMakeLists.txt" "$here/web-sdl2/canvas-size.patch" \
+        "$toolchain" "$root/cmake/web/node.sh"
 } | sha256sum | cut -c1-16)
 prefix=$TAV_DEPS_CACHE/web-$key
 if [ -f "$prefix/.complete" ]; then
@@ -112,7 +114,13 @@ cmake_build "$freetype" "$scratch/freetype" \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
 echo "deps: SDL2" >&2
-cmake_build "$here/web-sdl2" "$scratch/sdl2" -DSDL_SOURCE_DIR="$(tav_source_dir libsdl2-dev)"
+# SDL's browser video driver sizes the canvas to 1 x 1 and back to learn whether the page's
+# style sizes it, and sets its size even when it has it already; with WebGL on the canvas each
+# change waits for the browser's GPU process. The patch measures a 1 x 1 copy of the canvas
+# instead, and leaves a canvas that has its size alone.
+sdl=$(copy_of libsdl2-dev)
+patch -s -p1 --fuzz=0 -d "$sdl" <"$here/web-sdl2/canvas-size.patch"
+cmake_build "$here/web-sdl2" "$scratch/sdl2" -DSDL_SOURCE_DIR="$sdl"
 
 echo "deps: built in $(($(date +%s) - start)) s" >&2
 touch "$prefix/.complete"
