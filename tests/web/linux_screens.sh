@@ -13,6 +13,10 @@ out=$4
 scale=${5:-1}
 [ "$scale" = 1 ] || TW_SCREEN=2000x1700  # room for the window at 200 %
 tw_init "$1" "$2" "$3"
+# The first frame is timed by looks of a few milliseconds each (a screenshot of a window at
+# 200 % takes a third of a second and more, which the title's age below would count in full).
+TW_BLANK_TOOL=$(dirname "$3")/tav_window_blank
+[ -x "$TW_BLANK_TOOL" ] || { tw_fail "no $TW_BLANK_TOOL (built with the Linux build)"; tw_finish; }
 if [ "$scale" != 1 ]; then
     source "$here/../window/scale_common.sh"
     SCALE=$scale
@@ -30,7 +34,10 @@ for attempt in 1 2 3 4; do
     tw_move 860 700
     shoot title
     age=$((($(date +%s%N) - TW_BLANK_NS) / 1000000))
-    [ "$age" -lt 1900 ] && break
+    if [ "$age" -lt 1900 ]; then
+        tw_log "the title shot came at most $age ms after the first frame"
+        break
+    fi
     tw_log "the title shot came up to $age ms after the first frame; again"
     kill "$TW_GAME_PID" 2>/dev/null
     wait "$TW_GAME_PID" 2>/dev/null

@@ -162,15 +162,20 @@ tw_start() {
     # A window that shows no picture in time, or a game that ends before it draws, is a failed
     # start.
     # TW_BLANK_NS: when the last look that found the window blank began (or the start), so
-    # the first frame came after it.
+    # the first frame came after it. With TW_BLANK_TOOL (tav_window_blank) a look takes a few
+    # milliseconds whatever the window's size; without it, a screenshot and its colours.
     local drawn="" look_ns
     TW_BLANK_NS=$TW_START_NS
     for i in $(seq $((TW_START_SECONDS * 5))); do
         look_ns=$(date +%s%N)
-        if [ "$(identify -format %k "$(tw_shot start)" 2>/dev/null)" -gt 1 ] 2>/dev/null; then
+        if [ -n "${TW_BLANK_TOOL:-}" ]; then
+            local seen=0
+            "$TW_BLANK_TOOL" "$TW_WINDOW" || seen=$?
+            if [ "$seen" = 1 ]; then drawn=1; fi
+        elif [ "$(identify -format %k "$(tw_shot start)" 2>/dev/null)" -gt 1 ] 2>/dev/null; then
             drawn=1
-            break
         fi
+        [ -n "$drawn" ] && break
         TW_BLANK_NS=$look_ns
         kill -0 "$TW_GAME_PID" 2>/dev/null || break
         sleep 0.2
