@@ -9,12 +9,22 @@ Module['preRun'].push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('tav-player-files');
-  FS.syncfs(true, function (err) {
-    // Without IndexedDB (a private window may refuse it) the game starts with the default
-    // table and keeps its files for this visit only.
-    if (err) console.warn('player files: IndexedDB could not be read: ' + err);
-    performance.mark('tav-idb-read');
-    removeRunDependency('tav-player-files');
+  // The page opened the database while the program loaded (site.js); it is used when laid
+  // out as this file system keeps its own, else the file system opens its own.
+  Promise.resolve(Module['tavPlayerFiles']).then(function (db) {
+    if (db && IDBFS.DB_VERSION === db.version && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) &&
+        !IDBFS.dbs['/save']) {
+      IDBFS.dbs['/save'] = db;
+    } else if (db) {
+      db.close();
+    }
+    FS.syncfs(true, function (err) {
+      // Without IndexedDB (a private window may refuse it) the game starts with the default
+      // table and keeps its files for this visit only.
+      if (err) console.warn('player files: IndexedDB could not be read: ' + err);
+      performance.mark('tav-idb-read');
+      removeRunDependency('tav-player-files');
+    });
   });
 });
 // The game finds its files by their gfx folder; a visitor of a denser screen has only the

@@ -109,6 +109,29 @@ performance.mark('tav-page');
         'A current Firefox, Chrome, Edge or Safari can.');
     return;
   }
+  // The player's files (the table and the options) are read from the browser's IndexedDB
+  // before the program starts (pre.js). Its database is opened here, before WebGL is asked for,
+  // which keeps this page waiting for the browser to set WebGL up: the opening goes on
+  // meanwhile. Laid out as the program's file system keeps it (version 21, one store of files
+  // with an index of their times); pre.js takes it only if that is still so.
+  var playerFiles = new Promise(function (resolve) {
+    try {
+      var open = indexedDB.open('/save', 21);
+      open.onupgradeneeded = function () {
+        var store = open.result.objectStoreNames.contains('FILE_DATA')
+          ? open.transaction.objectStore('FILE_DATA')
+          : open.result.createObjectStore('FILE_DATA');
+        if (!store.indexNames.contains('timestamp')) {
+          store.createIndex('timestamp', 'timestamp', { unique: false });
+        }
+      };
+      open.onsuccess = function () { resolve(open.result); };
+      open.onerror = function (event) { event.preventDefault(); resolve(null); };
+    } catch (e) {
+      resolve(null);  // no IndexedDB here: the program says so as it reads the files
+    }
+  });
+
   if (!webglWorks()) {
     say('This browser offers no WebGL, which the game draws with. ' +
         'Turn on hardware acceleration, or try another browser.');
@@ -123,6 +146,7 @@ performance.mark('tav-page');
 
   window.Module = {
     canvas: canvas,
+    tavPlayerFiles: playerFiles,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); errors.push(text); },
     setStatus: function (text) { if (!stopped) status.textContent = text; },
