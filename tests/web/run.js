@@ -753,15 +753,20 @@ async function waitSiteCached(page, timeout = 30000, density = 1) {
   // it returns for a true value.
   const end = Date.now() + timeout;
   for (;;) {
-    const done = await page.evaluate(async (want) => {
+    // What was seen, for the message when the wait runs out: the workers' states and copies.
+    const seen = await page.evaluate(async (want) => {
       const r = await navigator.serviceWorker.getRegistration();
-      if (!r || !r.active || r.active.state !== 'activated' || r.installing || r.waiting) return false;
+      const state = (w) => (w ? w.state : 'none');
       const names = (await caches.keys()).filter((n) => n.startsWith('tavrimo-'));
-      if (names.length !== 1 || names[0] !== want) return false;
-      return (await (await caches.open(want)).match('tavrimo.data')) !== undefined;
+      const done = !!r && !!r.active && r.active.state === 'activated' && !r.installing && !r.waiting &&
+        names.length === 1 && names[0] === want &&
+        (await (await caches.open(want)).match('tavrimo.data')) !== undefined;
+      return { done, workers: r ? `active ${state(r.active)}, installing ${state(r.installing)}, waiting ${state(r.waiting)}` : 'none registered', names };
     }, name);
-    if (done) break;
-    if (Date.now() > end) throw new Error(`no lone active offline copy ${name} after ${timeout} ms`);
+    if (seen.done) break;
+    if (Date.now() > end) {
+      throw new Error(`no lone active offline copy ${name} after ${timeout} ms (workers: ${seen.workers}; copies: ${seen.names.join(', ') || 'none'})`);
+    }
     await sleep(200);
   }
   return name;
