@@ -87,9 +87,19 @@ async function shotScale(page) {
   return box.width * await page.evaluate(() => window.devicePixelRatio) / W;
 }
 
+// A page whose metrics the test changed through its own CDP session (page.tavMetrics) is
+// pictured through that session too: Playwright's screenshot knows only its own metrics and
+// may put them back for its picture, the canvas then laid out for the window before.
 async function shot(page, name) {
   const file = path.join(OUT, `${name}.png`);
-  await page.locator('#canvas').screenshot({ path: file });
+  if (page.tavMetrics) {
+    const box = await page.locator('#canvas').boundingBox();
+    const { data } = await page.tavMetrics.send('Page.captureScreenshot',
+      { format: 'png', clip: { ...box, scale: 1 } });
+    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+  } else {
+    await page.locator('#canvas').screenshot({ path: file });
+  }
   return file;
 }
 
@@ -668,6 +678,7 @@ test('the canvas follows the page: a zoom to 200 %, full screen', async ({ brows
     // has half as many CSS pixels. The canvas follows, and a click still lands.
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 500, height: 450, deviceScaleFactor: 2, mobile: false });
+    page.tavMetrics = cdp;
     await page.waitForFunction(() => window.devicePixelRatio === 2 &&
       document.getElementById('canvas').getBoundingClientRect().width < 896, null, { timeout: 5000 });
     const zoomed = await checkBackingStore(page, 'zoomed to 200 %');
