@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Linux build's title, menu and high-score screens from a real window in Xvfb, for the
 # browser tests to compare with: each taken with the pointer parked on (860, 700), off every
-# button, and the title within its first two seconds, before the demonstration moves (from a
-# new start when that cannot be told). With a scale (the player's TAVRIMO_SCALE), at that
+# button, and the title within its first two seconds, before the demonstration moves (a failure
+# when that cannot be told). With a scale (the player's TAVRIMO_SCALE), at that
 # scale: at 2 a window of 1792 x 1536, driven in game pixels.
 #
 #   bash tests/web/linux_screens.sh <program> <Data> <send_close> <out folder> [<scale>]
@@ -27,23 +27,19 @@ mkdir -p "$out" "$TW_DIR/shots"
 shoot() { import -window "$TW_WINDOW" "PNG24:$out/$1.png" || tw_fail "screenshot $1"; }
 
 # The title's shot must come before the demonstration's first placement, two seconds after
-# the first frame: on a busy machine the start can take longer to notice, so a shot that may
-# have come later than 1.9 s after the first frame is taken again from a new start.
-for attempt in 1 2 3 4; do
-    tw_start
-    tw_move 860 700
-    shoot title
-    age=$((($(date +%s%N) - TW_BLANK_NS) / 1000000))
-    if [ "$age" -lt 1900 ]; then
-        tw_log "the title shot came at most $age ms after the first frame"
-        break
-    fi
-    tw_log "the title shot came up to $age ms after the first frame; again"
-    kill "$TW_GAME_PID" 2>/dev/null
-    wait "$TW_GAME_PID" 2>/dev/null
-    age=""
-done
-[ -n "$age" ] || { tw_fail "no title shot within 1.9 s of the first frame in 4 starts"; tw_finish; }
+# the first frame. The window is grabbed at once (uncompressed) and written as PNG after the
+# time is taken, so the bound below counts only the grab; a shot that may have come later than
+# 1.9 s after the first frame fails.
+tw_start
+tw_move 860 700
+import -window "$TW_WINDOW" "MIFF:$TW_DIR/shots/title.miff" || tw_fail "screenshot title"
+age=$((($(date +%s%N) - TW_BLANK_NS) / 1000000))
+convert "$TW_DIR/shots/title.miff" "PNG24:$out/title.png" || tw_fail "screenshot title"
+if [ "$age" -lt 1900 ]; then
+    tw_log "the title shot came at most $age ms after the first frame"
+else
+    tw_fail "the title shot came up to $age ms after the first frame, perhaps after the demonstration's first placement"
+fi
 tw_click 448 720  # OK: to the menu
 tw_move 860 700
 sleep 0.5
