@@ -103,6 +103,10 @@ private:
 
 BrowserPlatform* machine = nullptr;
 
+// Game frames run since the start: what the browser tests steer by, since on a busy machine a
+// tile's flight (a fixed number of frames) can take any time.
+uint32_t framesRun = 0;
+
 // What the player's files last held: the number of table entries of this run and the volume.
 size_t savedEntries = 0;
 int32_t savedVolume = 0;
@@ -151,6 +155,7 @@ EM_BOOL Frame(double /*time*/, void* /*data*/) {
         End();
         return EM_FALSE;
     }
+    ++framesRun;
     SaveWhatChanged();
     if (!firstShown) {
         firstShown = true;
@@ -162,6 +167,8 @@ EM_BOOL Frame(double /*time*/, void* /*data*/) {
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t tav_frames_run() { return framesRun; }
 
 int main() {
     Mark(Step::Main);

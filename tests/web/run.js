@@ -66,17 +66,39 @@ async function toPage(page, x, y) {
   const box = await page.locator('#canvas').boundingBox();
   return [box.x + (x + 0.5) * box.width / W, box.y + (y + 0.5) * box.height / H];
 }
+// Game frames run so far, as the program counts them; null before the program is there.
+async function framesRun(page) {
+  return page.evaluate(() => (window.Module && Module._tav_frames_run ? Module._tav_frames_run() : null));
+}
+// Waits until the game has run n more frames. Its screens change and its tiles fly by frames,
+// and on a busy machine a frame can take any time, so the tests steer by frames, not by the
+// clock.
+async function frames(page, n, timeout = 20000) {
+  const start = await framesRun(page);
+  if (start === null) throw new Failure('the page does not count the game\'s frames');
+  const end = Date.now() + timeout;
+  for (let now = start; now < start + n; now = await framesRun(page)) {
+    if (Date.now() > end) throw new Failure(`the game ran ${now - start} of ${n} frames in ${timeout / 1000} s`);
+    await sleep(16);
+  }
+}
+// Tiles fly 16 pixels a frame, from the hand at (448, 64) (a new level's targets too) to
+// their cell, and land within 8 pixels of it: the frames a flight to (x, y) takes, and two more.
+const flight = (x, y) => Math.ceil(Math.hypot(x - 448, y - 64) / 16) + 2;
 async function move(page, x, y) {
   const [px, py] = await toPage(page, x, y);
   await page.mouse.move(px, py);
-  await sleep(60);  // a frame sees the pointer there before the press
+  await frames(page, 2);  // a frame sees the pointer there before the press
 }
-async function click(page, x, y, button = 'left') {
+// A click after which the game may run no more frames (the exit button ends the program).
+async function finalClick(page, x, y, button = 'left') {
   await move(page, x, y);
-  const [px, py] = await toPage(page, x, y);
   await page.mouse.down({ button });
   await page.mouse.up({ button });
-  await sleep(120);
+}
+async function click(page, x, y, button = 'left') {
+  await finalClick(page, x, y, button);
+  await frames(page, 2);
 }
 async function park(page) { await move(page, PARK[0], PARK[1]); }
 
@@ -203,7 +225,7 @@ function cellChanges(beforeFile, afterFile, scale) {
 
 async function waitFirstFrame(page, timeout = 30000) {
   await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout });
-  await sleep(200);
+  await frames(page, 5);
 }
 
 async function openGame(page, url) {
@@ -296,12 +318,20 @@ const LOW_TABLE = [['AAAAA', -1000], ['BBBBB', -2000], ['CCCCC', -3000], ['DDDDD
 
 // ---- Playing -------------------------------------------------------------------------------
 
-async function toMenu(page) { await click(page, 448, 720); await sleep(150); }
+async function toMenu(page) { await click(page, 448, 720); await frames(page, 3); }
+// From the title (or the high-score table), a new game, with the given press, once level
+// one's targets are in their cells, (4, 3) and (8, 3).
+async function startGame(page, press = click) {
+  await press(page, 448, 720);  // OK: the menu
+  await frames(page, 3);
+  await press(page, 448, 192);  // start a game
+  await frames(page, flight(...cell(4, 3)));
+}
 async function toHighScores(page) {
   await toMenu(page);
   await click(page, 448, 499);
   await park(page);
-  await sleep(300);
+  await frames(page, 3);
 }
 
 // Whether the tile in hand, centred at (448, 64), is the joker: the joker's colour steps every
@@ -310,7 +340,7 @@ async function toHighScores(page) {
 async function handIsJoker(page, tag) {
   const scale = await shotScale(page);
   const a = readPng(await shot(page, `${tag}-hand-a`));
-  await sleep(250);
+  await frames(page, 15);
   const b = readPng(await shot(page, `${tag}-hand-b`));
   return squareChange(a, b, 448, 64, scale) > 0.05;
 }
@@ -337,11 +367,10 @@ async function placeOneTile(page, tag, clickAt = click) {
   for (let binned = 0; binned < 20; binned++) {
     for (const [c, r] of order) {
       await park(page);
-      await sleep(150);
       const before = await shot(page, `${tag}-before`);
       await clickAt(page, ...cell(c, r));
       await park(page);
-      await sleep(900);  // the tile's flight
+      await frames(page, flight(...cell(c, r)));
       const after = await shot(page, `${tag}-after`);
       const scale = await shotScale(page);
       const share = cellChanges(before, after, scale).find((ch) => ch.cell[0] === c && ch.cell[1] === r).share;
@@ -349,7 +378,7 @@ async function placeOneTile(page, tag, clickAt = click) {
     }
     await park(page);
     if (await binTile(page, tag, () => click(page, PARK[0], PARK[1], 'right'))) jokers++;
-    await sleep(600);
+    await frames(page, 5);
   }
   throw new Failure('no cell took a tile');
 }
@@ -382,19 +411,17 @@ test('a game with real clicks; the table and volume kept; another player', async
   await page.goto(server.url + 'LICENSE.txt');
   await writePlayerFile(page, 'H.score', encodeTable(LOW_TABLE));
   await openGame(page, server.url);
-  await toMenu(page);
-  await click(page, 448, 192);  // start a game
-  await sleep(500);
+  await startGame(page);
   const placed = await placeOneTile(page, 'game');
   log(`  a tile went into cell ${placed.cell} (${placed.binned} binned before, ${placed.jokers} of them jokers)`);
   let jokers = placed.jokers;
   await park(page);
-  await sleep(300);  // the new tile in hand
+  await frames(page, 3);  // the new tile in hand
   if (await binTile(page, 'game-bin', () => click(page, 448, 720))) jokers++;  // the bin
   await park(page);
-  await sleep(300);
+  await frames(page, 3);
   if (await binTile(page, 'game-right', () => click(page, 700, 600, 'right'))) jokers++;  // a right click
-  await sleep(300);
+  await frames(page, 3);
   // Each binned piece costs 20, unless it was the joker (one piece in seventeen), which pays
   // 100: the score is +10 for the tile, -20 for each other piece binned and +100 for each joker.
   const bins = 2 + placed.binned;
@@ -403,7 +430,7 @@ test('a game with real clicks; the table and volume kept; another player', async
   await waitPlayerFile(page, 'OPT', (b) => b.length === 1 && b[0] === 2,
     'the volume is saved when it changes: OPT holds 2 before the game ends');
   await click(page, 96, 32);           // end the game early
-  await sleep(300);
+  await frames(page, 3);
   for (const ch of 'PAGE') await click(page, ...letter(ch));
   await click(page, 448, 720);         // OK: into the table
   const table = decodeTable(await waitPlayerFile(page, 'H.score',
@@ -413,7 +440,7 @@ test('a game with real clicks; the table and volume kept; another player', async
     `PAGE leads the table with +10 for the tile, -20 for each of the ${bins - jokers} pieces binned and +100 for each of the ${jokers} jokers binned: ${expected} (${table[0][1]})`);
   check(table[4][0] === 'DDDDD' && table[4][1] === -4000, 'the lowest old entry dropped out');
   await park(page);
-  await sleep(300);
+  await frames(page, 3);
   const beforeReload = await shot(page, 'game-table-before-reload');
 
   await page.reload();
@@ -423,7 +450,7 @@ test('a game with real clicks; the table and volume kept; another player', async
   const n = differing(beforeReload, afterReload, [], 'game-reload-diff');
   check(n === 0, `after a reload the table and the volume button look the same (${n} differ)`);
 
-  await click(page, 32, 32);  // the exit button
+  await finalClick(page, 32, 32);  // the exit button
   await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
   const text = await page.textContent('#message');
   check(/ended/.test(text) && (await page.isVisible('#restart')),
@@ -462,16 +489,8 @@ test('a scaled-down page: a click and a tap land on the cell', async ({ browser,
     check(box.width < W && Math.abs(box.width / box.height - W / H) < 0.01 &&
       box.x >= 0 && box.x + box.width <= width && box.y + box.height <= height,
     'the canvas is scaled down into the window with its aspect kept');
-    const tap = async (p, x, y) => {
-      const [px, py] = await toPage(p, x, y);
-      await p.touchscreen.tap(px, py);
-      await sleep(120);
-    };
     const press = touch ? tap : click;
-    await press(page, 448, 720);  // OK
-    await sleep(150);
-    await press(page, 448, 192);  // start a game
-    await sleep(500);
+    await startGame(page, press);
     const tag = touch ? 'tap' : ratio > 1 ? 'scaled-dense' : 'scaled';
     const placed = await placeOneTile(page, tag, press);
     // The tile must be in the cell pressed: it is the one cell that changed as a whole (the
@@ -504,10 +523,7 @@ test('full screen: the canvas fills the screen with its aspect kept, a click lan
       (Math.abs(box.width - room[0]) <= 1 || Math.abs(box.height - room[1]) <= 1) &&
       box.width <= room[0] + 1 && box.height <= room[1] + 1,
     'the canvas fills the screen in one direction, its aspect kept');
-    await click(page, 448, 720);  // OK
-    await sleep(150);
-    await click(page, 448, 192);  // start a game
-    await sleep(500);
+    await startGame(page);
     const placed = await placeOneTile(page, 'full');
     const whole = cellChanges(placed.before, placed.after, placed.scale)
       .filter((ch) => ch.share > 0.5).map((ch) => ch.cell.join(','));
@@ -546,27 +562,46 @@ async function checkBackingStore(page, what) {
   return m;
 }
 
-// The title within its still first two seconds, until the demonstration places its first
-// piece (a screenshot that ends later than that, on a busy machine, is taken again), the menu
-// and the high-score table, each as the page shows it in screen pixels.
+// The title's first frame, read from the canvas as the program hands it over (the page's
+// tavFirstFrame, called at the end of that frame, while the canvas still holds its drawing).
+// The title's demonstration runs by the clock and places its first piece two seconds in: a
+// screenshot taken after the first frame may come later than that on a busy machine, since
+// the page has work of its own then (the sounds decoded, the offline copy begun).
+function keepFirstFrame() {
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get() { return module; },
+    set(m) {
+      module = m;
+      if (!m || !m.tavFirstFrame || m.tavFirstFrame.kept) return;
+      const first = m.tavFirstFrame;
+      m.tavFirstFrame = function () {
+        window.tavFirstFrameImage = m.canvas.toDataURL('image/png');
+        return first.apply(this, arguments);
+      };
+      m.tavFirstFrame.kept = true;
+    }
+  });
+}
+
+// The title (its first frame, above), the menu and the high-score table, each in screen
+// pixels: the canvas is shown one canvas pixel a screen pixel at 1 and 2 screen pixels a CSS
+// pixel, so there the title's canvas pixels are what the page shows.
 async function threeScreens(page, url, tag) {
-  let title = null;
-  for (let attempt = 0; attempt < 4 && !title; attempt++) {
-    await page.goto(url);
-    await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
-    const file = await shot(page, `${tag}-title`);
-    const age = await page.evaluate(() => performance.now() - window.tavFirstFrameMs);
-    if (age < 1900) title = file;
-    else log(`  the title shot came ${age.toFixed(0)} ms after the first frame; again`);
-  }
-  check(title !== null, 'a screenshot of the title within its still first two seconds');
+  await page.addInitScript(keepFirstFrame);
+  await page.goto(url);
+  await page.waitForFunction(() => window.tavFirstFrameImage !== undefined, null, { timeout: 30000 });
+  const title = path.join(OUT, `${tag}-title.png`);
+  const image = await page.evaluate(() => window.tavFirstFrameImage);
+  fs.writeFileSync(title, Buffer.from(image.slice(image.indexOf(',') + 1), 'base64'));
   await toMenu(page);
   await park(page);
-  await sleep(300);
+  await frames(page, 3);
   const menu = await shot(page, `${tag}-menu`);
   await click(page, 448, 499);
   await park(page);
-  await sleep(300);
+  await frames(page, 3);
   return { title, menu, highscores: await shot(page, `${tag}-highscores`) };
 }
 
@@ -575,10 +610,7 @@ async function threeScreens(page, url, tag) {
 // (4, 3) and (8, 3), pulse: on a screen drawn filtered nearly every pixel of them changes, and
 // they hold tiles already, so they are left out.
 async function pressLandsOnCell(page, tag, press) {
-  await press(page, 448, 720);  // OK: the menu
-  await sleep(150);
-  await press(page, 448, 192);  // start a game
-  await sleep(500);
+  await startGame(page, press);
   const placed = await placeOneTile(page, tag, press);
   const whole = cellChanges(placed.before, placed.after, placed.scale)
     .filter((ch) => ch.share > 0.5).map((ch) => ch.cell.join(','))
@@ -591,7 +623,7 @@ async function pressLandsOnCell(page, tag, press) {
 async function tap(page, x, y) {
   const [px, py] = await toPage(page, x, y);
   await page.touchscreen.tap(px, py);
-  await sleep(120);
+  await frames(page, 2);
 }
 
 test('dense screens: the canvas in screen pixels, the 200 % pictures, their own downloads, clicks and taps', async ({ browser, site }) => {
@@ -702,10 +734,8 @@ test('damaged H.score: the whole records are kept, the game plays on', async ({ 
   const damaged = whole.concat([200, 0, 0, 0, 65, 66]);  // a third record cut short
   await writePlayerFile(page, 'H.score', damaged);
   await openGame(page, server.url);
-  await toMenu(page);
-  await click(page, 448, 192);  // a game starts
-  await sleep(400);
-  await click(page, 32, 32);  // exit: the table is written
+  await startGame(page);
+  await finalClick(page, 32, 32);  // exit: the table is written
   await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
   const table = decodeTable(await waitPlayerFile(page, 'H.score',
     (b) => b.length !== damaged.length, 'the table is written at the end'));
@@ -969,7 +999,7 @@ test('sound: silent until the first click, then a placement heard at the chosen 
       { timeout: 5000 }), 'the first click starts the audio device');
     const rate = await page.evaluate(() => tavRecording.contexts[0].sampleRate);
     await click(page, 448, 192);  // start a game
-    await sleep(600);
+    await frames(page, flight(...cell(4, 3)));
     let mark = 0;
     const markedClick = async (p, x, y) => {
       mark = await p.evaluate(() => tavRecording.frames);
