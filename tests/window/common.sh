@@ -336,6 +336,16 @@ tw_default_table() {
     return 1
 }
 
+# Under Wine: the prefix's %APPDATA% (C:\users\<user>\AppData\Roaming, the user Wine made
+# for this login), as a path here; nothing when there is none. The layout test's own folder
+# C:\users\Zoë is left out by its whole path: the prefix's path is random and may hold
+# any two letters.
+tw_wine_appdata() {
+    local users="$WINEPREFIX/drive_c/users"
+    find "$users" -mindepth 3 -maxdepth 3 -type d -path '*/AppData/Roaming' \
+        ! -path "$users/Zoë/*" | head -n1
+}
+
 # The result line and exit status of a test script.
 tw_finish() {
     if [ "$TW_FAILURES" -gt 0 ]; then

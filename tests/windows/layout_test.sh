@@ -44,7 +44,7 @@ mkdir -p "$installed"
 cp -r "$TW_GAME/." "$installed/"
 echo "Installed by the Tavrimo installer." >"$installed/tavrimo-installed.txt"
 before=$(listing "$installed")
-appdata=$(find "$drive_c/users" -mindepth 3 -maxdepth 3 -type d -path '*/AppData/Roaming' | grep -v Zo | head -n1)
+appdata=$(tw_wine_appdata)
 tw_check "the prefix has an application data folder" [ -n "$appdata" ]
 rm -rf "$appdata/Tavrimo"
 play_and_save "$installed/tavrimo.exe" "installed"

@@ -77,7 +77,7 @@ tw_check "installer: a Start-menu shortcut" \
 tw_check "installer: an entry in the list of installed apps" \
     bash -c "timeout 60 wine reg query '$uninstall_key' /v UninstallString 2>/dev/null | grep -q uninstall.exe"
 before=$(listing "$installed")
-appdata=$(find "$drive_c/users" -mindepth 3 -maxdepth 3 -type d -path '*/AppData/Roaming' | grep -v Zo | head -n1)
+appdata=$(tw_wine_appdata)
 rm -rf "$appdata/Tavrimo"
 play_and_save "$installed/tavrimo.exe" "installed" "$installed/Data/gfx"
 tw_check "installed: %APPDATA%\\Tavrimo\\OPT holds level 2" \
