@@ -318,14 +318,17 @@ const LOW_TABLE = [['AAAAA', -1000], ['BBBBB', -2000], ['CCCCC', -3000], ['DDDDD
 
 // ---- Playing -------------------------------------------------------------------------------
 
-async function toMenu(page) { await click(page, 448, 720); await frames(page, 3); }
-// From the title (or the high-score table), a new game, with the given press, once level
-// one's targets are in their cells, (4, 3) and (8, 3).
-async function startGame(page, press = click) {
-  await press(page, 448, 720);  // OK: the menu
-  await frames(page, 3);
-  await press(page, 448, 192);  // start a game
+async function toMenu(page, press = click) { await press(page, 448, 720); await frames(page, 3); }
+// From the menu, a new game, with the given press, once level one's targets are in their
+// cells, (4, 3) and (8, 3).
+async function newGame(page, press = click) {
+  await press(page, 448, 192);
   await frames(page, flight(...cell(4, 3)));
+}
+// The same from the title (or the high-score table).
+async function startGame(page, press = click) {
+  await toMenu(page, press);
+  await newGame(page, press);
 }
 async function toHighScores(page) {
   await toMenu(page);
@@ -998,8 +1001,7 @@ test('sound: silent until the first click, then a placement heard at the chosen 
     await checkWithin(page.waitForFunction(() => tavRecording.contexts[0].state === 'running', null,
       { timeout: 5000 }), 'the first click starts the audio device');
     const rate = await page.evaluate(() => tavRecording.contexts[0].sampleRate);
-    await click(page, 448, 192);  // start a game
-    await frames(page, flight(...cell(4, 3)));
+    await newGame(page);
     let mark = 0;
     const markedClick = async (p, x, y) => {
       mark = await p.evaluate(() => tavRecording.frames);
