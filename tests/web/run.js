@@ -517,15 +517,21 @@ test('full screen: the canvas fills the screen with its aspect kept, a click lan
     await checkWithin(page.waitForFunction(() => document.fullscreenElement &&
       document.fullscreenElement.id === 'stage', null, { timeout: 5000 }),
     'the button puts the game in full screen');
-    await sleep(300);
-    const room = await page.evaluate(() => [document.fullscreenElement.clientWidth,
-      document.fullscreenElement.clientHeight]);
-    const box = await page.locator('#canvas').boundingBox();
-    log(`  full screen ${room[0]} x ${room[1]}, canvas ${box.width} x ${box.height} (was ${small.width} x ${small.height})`);
-    check(Math.abs(box.width / box.height - W / H) < 0.01 &&
+    // The page lays the canvas out again when it hears of the change; on a busy machine that
+    // can come late, so the layout is watched for 5 s before it is judged.
+    const fills = (room, box) => Math.abs(box.width / box.height - W / H) < 0.01 &&
       (Math.abs(box.width - room[0]) <= 1 || Math.abs(box.height - room[1]) <= 1) &&
-      box.width <= room[0] + 1 && box.height <= room[1] + 1,
-    'the canvas fills the screen in one direction, its aspect kept');
+      box.width <= room[0] + 1 && box.height <= room[1] + 1;
+    let room, box;
+    for (const end = Date.now() + 5000; ;) {
+      room = await page.evaluate(() => [document.fullscreenElement.clientWidth,
+        document.fullscreenElement.clientHeight]);
+      box = await page.locator('#canvas').boundingBox();
+      if (fills(room, box) || Date.now() > end) break;
+      await sleep(100);
+    }
+    log(`  full screen ${room[0]} x ${room[1]}, canvas ${box.width} x ${box.height} (was ${small.width} x ${small.height})`);
+    check(fills(room, box), 'the canvas fills the screen in one direction, its aspect kept');
     await startGame(page);
     const placed = await placeOneTile(page, 'full');
     const whole = cellChanges(placed.before, placed.after, placed.scale)
@@ -535,10 +541,14 @@ test('full screen: the canvas fills the screen with its aspect kept, a click lan
     await page.evaluate(() => document.exitFullscreen());
     await checkWithin(page.waitForFunction(() => document.fullscreenElement === null, null,
       { timeout: 5000 }), 'full screen ends');
-    await sleep(300);
-    const back = await page.locator('#canvas').boundingBox();
-    check(Math.abs(back.width - small.width) <= 1 && Math.abs(back.height - small.height) <= 1,
-      `the canvas is back to ${small.width} x ${small.height} (${back.width} x ${back.height})`);
+    const isBack = (b) => Math.abs(b.width - small.width) <= 1 && Math.abs(b.height - small.height) <= 1;
+    let back;
+    for (const end = Date.now() + 5000; ;) {
+      back = await page.locator('#canvas').boundingBox();
+      if (isBack(back) || Date.now() > end) break;
+      await sleep(100);
+    }
+    check(isBack(back), `the canvas is back to ${small.width} x ${small.height} (${back.width} x ${back.height})`);
   } finally {
     await context.close();
   }
@@ -957,7 +967,9 @@ test('sound: silent until the first click, then a placement heard at the chosen 
     // Everything connected to the page's audio output is also recorded: the samples the page
     // really sends to the speakers, after the game's mixing and the browser's audio graph.
     await context.addInitScript(() => {
-      const rec = window.tavRecording = { contexts: [], left: [], frames: 0, loud: 0 };
+      // frames: samples recorded; loud: how many of them were heard; lastLoud: the recording's
+      // sample count just after the last one heard.
+      const rec = window.tavRecording = { contexts: [], left: [], frames: 0, loud: 0, lastLoud: 0 };
       setInterval(() => console.log('tav-audio ' + JSON.stringify({
         sinceFirstFrame: window.tavFirstFrameMs === undefined ? -1 : performance.now() - window.tavFirstFrameMs,
         activated: navigator.userActivation.hasBeenActive,
@@ -974,8 +986,10 @@ test('sound: silent until the first click, then a placement heard at the chosen 
           tap.onaudioprocess = (e) => {
             const left = Float32Array.from(e.inputBuffer.getChannelData(0));
             rec.left.push(left);
+            for (let i = 0; i < left.length; i++) {
+              if (Math.abs(left[i]) > 1e-4) { rec.loud++; rec.lastLoud = rec.frames + i + 1; }
+            }
             rec.frames += left.length;
-            rec.loud += left.filter((v) => Math.abs(v) > 1e-4).length;
           };
           connect.call(this, tap);
           connect.call(tap, ctx.destination);  // a processor runs only when connected; it adds silence
@@ -1002,8 +1016,21 @@ test('sound: silent until the first click, then a placement heard at the chosen 
       { timeout: 5000 }), 'the first click starts the audio device');
     const rate = await page.evaluate(() => tavRecording.contexts[0].sampleRate);
     await newGame(page);
+    // Each try's click is marked in the recording once every sound before it has ended (a
+    // refused try's sound, a binned tile's, lasts half a second, longer than the steps between
+    // two tries), so the sound the recording holds after the mark is the click's alone: half a
+    // second recorded from here on (a sound played reaches the recording 90 to 240 ms later),
+    // the last quarter of it silent (no sound of the game falls silent inside for 21 ms).
     let mark = 0;
     const markedClick = async (p, x, y) => {
+      try {
+        await p.waitForFunction((from) => {
+          const rec = tavRecording, rate = rec.contexts[0].sampleRate;
+          return rec.frames >= from + rate / 2 && rec.frames - rec.lastLoud >= rate / 4;
+        }, await p.evaluate(() => tavRecording.frames), { timeout: 10000, polling: 20 });
+      } catch (e) {
+        throw new Failure('the page\'s output did not fall silent for a quarter of a second within 10 s before a try');
+      }
       mark = await p.evaluate(() => tavRecording.frames);
       await click(p, x, y);
     };
