@@ -888,6 +888,41 @@ test('a new version: the next visit replaces the offline copy', async ({ browser
   }
 });
 
+test('a new version left waiting: the page asks it to take over', async ({ browser, site }) => {
+  // A new version's worker asks to take over as it installs, but Chromium gives that up when
+  // one of the page's fetches reaches the old worker just then (about one update in seven
+  // here), and the new worker then waits for as long as a page of the site is open, a reload
+  // included. Here the next release's worker never asks at install, which leaves it waiting
+  // every time: the page must ask it.
+  const copy = fs.mkdtempSync(path.join(OUT, 'site-'));
+  fs.cpSync(site, copy, { recursive: true });
+  const own = await serve(copy);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await openGame(page, own.url);
+    const first = await waitSiteCached(page);
+    fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
+    execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(__dirname, '../../platform/web/sw.js.in')}`,
+      '-P', path.join(__dirname, '../../cmake/web/service_worker.cmake')]);
+    const worker = path.join(copy, 'sw.js');
+    const asks = 'return self.skipWaiting();';
+    const text = fs.readFileSync(worker, 'utf8');
+    if (!text.includes(asks)) throw new Failure(`sw.js no longer holds "${asks}"`);
+    fs.writeFileSync(worker, text.replace(asks, 'return undefined;'));
+    await page.reload();
+    await waitFirstFrame(page);
+    let second;
+    await checkWithin(waitSiteCached(page).then((name) => { second = name; }),
+      'the waiting worker takes over and its copy replaces the old');
+    check(second !== first, 'a copy of its own');
+  } finally {
+    await context.close();
+    await own.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
 test('a caching host: one download of each file; a half-updated site never makes a copy', async ({ browser, site }) => {
   // Served as common static hosts serve (gzip, ETag, ten minutes of freshness), the first
   // visit's offline copy takes the files the page fetched from the browser's cache. Then a

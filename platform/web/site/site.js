@@ -202,6 +202,24 @@ performance.mark('tav-page');
   function keepOffline() {
     if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     navigator.serviceWorker.register('sw.js?density=' + window.tavPictures.density).then(function (registration) {
+      // A new version's worker that has installed takes over at once (sw.js), but the browser
+      // can leave it waiting: a second after its install, and at once for one found waiting,
+      // it is asked again, once a second for as long as it waits (at most a minute).
+      var asked = 0;
+      function askToTakeOver() {
+        var waiting = registration.waiting;
+        if (!waiting || asked++ >= 60) return;
+        waiting.postMessage('take-over');
+        setTimeout(askToTakeOver, 1000);
+      }
+      registration.addEventListener('updatefound', function () {
+        var worker = registration.installing;
+        if (!worker) return;
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'installed') setTimeout(askToTakeOver, 1000);
+        });
+      });
+      askToTakeOver();
       return registration.update().catch(function () {});
     }).catch(function (e) {
       console.warn('offline copy unavailable: ' + e);
