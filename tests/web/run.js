@@ -826,6 +826,18 @@ async function waitSiteCached(page, timeout = 30000, density = 1) {
   return name;
 }
 
+// A copy of the built site, to change as a new release would; its worker is then written
+// again by the build's own script.
+function copySite(site) {
+  const copy = fs.mkdtempSync(path.join(OUT, 'site-'));
+  fs.cpSync(site, copy, { recursive: true });
+  return copy;
+}
+function writeWorker(copy) {
+  execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(__dirname, '../../platform/web/sw.js.in')}`,
+    '-P', path.join(__dirname, '../../cmake/web/service_worker.cmake')]);
+}
+
 test('offline: after one visit the game starts with no server', async ({ browser, site }) => {
   const own = await serve(site);
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
@@ -853,8 +865,7 @@ test('offline: after one visit the game starts with no server', async ({ browser
 test('a new version: the next visit replaces the offline copy', async ({ browser, site }) => {
   // A copy of the site whose style sheet then changes, as a new release would, with its
   // worker written again by the build's own script.
-  const copy = fs.mkdtempSync(path.join(OUT, 'site-'));
-  fs.cpSync(site, copy, { recursive: true });
+  const copy = copySite(site);
   const own = await serve(copy);
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
@@ -866,8 +877,7 @@ test('a new version: the next visit replaces the offline copy', async ({ browser
 
     const marker = '/* the next release */';
     fs.appendFileSync(path.join(copy, 'site.css'), `\n${marker}\n`);
-    execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(__dirname, '../../platform/web/sw.js.in')}`,
-      '-P', path.join(__dirname, '../../cmake/web/service_worker.cmake')]);
+    writeWorker(copy);
 
     await page.reload();
     await waitFirstFrame(page);
@@ -894,8 +904,7 @@ test('a new version left waiting: the page asks it to take over', async ({ brows
   // here), and the new worker then waits for as long as a page of the site is open, a reload
   // included. Here the next release's worker never asks at install, which leaves it waiting
   // every time: the page must ask it.
-  const copy = fs.mkdtempSync(path.join(OUT, 'site-'));
-  fs.cpSync(site, copy, { recursive: true });
+  const copy = copySite(site);
   const own = await serve(copy);
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
@@ -903,8 +912,7 @@ test('a new version left waiting: the page asks it to take over', async ({ brows
     await openGame(page, own.url);
     const first = await waitSiteCached(page);
     fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
-    execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(__dirname, '../../platform/web/sw.js.in')}`,
-      '-P', path.join(__dirname, '../../cmake/web/service_worker.cmake')]);
+    writeWorker(copy);
     const worker = path.join(copy, 'sw.js');
     const asks = 'return self.skipWaiting();';
     const text = fs.readFileSync(worker, 'utf8');
@@ -929,8 +937,7 @@ test('a caching host: one download of each file; a half-updated site never makes
   // new version whose worker is up while the host still serves the data package before: its
   // offline copy must not be made, the one before staying whole.
   const { host } = require('../../bench/web/host');
-  const copy = fs.mkdtempSync(path.join(OUT, 'site-'));
-  fs.cpSync(site, copy, { recursive: true });
+  const copy = copySite(site);
   const own = await host(copy);
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
@@ -948,8 +955,7 @@ test('a caching host: one download of each file; a half-updated site never makes
     const before = fs.readFileSync(data);
     const next = Buffer.concat([before, Buffer.from('the next release')]);
     fs.writeFileSync(data, next);
-    execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(__dirname, '../../platform/web/sw.js.in')}`,
-      '-P', path.join(__dirname, '../../cmake/web/service_worker.cmake')]);
+    writeWorker(copy);
     fs.writeFileSync(data, before);
     // How the next worker's install ends: activated, or redundant when it failed.
     await context.addInitScript(() => {
