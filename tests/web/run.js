@@ -53,6 +53,18 @@ async function checkWithin(wait, what) {
   log(`  ok: ${what}`);
 }
 
+// Measures again every 100 ms until the measure is ok or the time runs out; the last measure.
+// For the page's layout, which follows a change only once the page has heard of it.
+async function settled(measure, ok, timeout) {
+  const end = Date.now() + timeout;
+  let m = await measure();
+  while (!ok(m) && Date.now() < end) {
+    await sleep(100);
+    m = await measure();
+  }
+  return m;
+}
+
 // Board cell (c, r) of a game is centred at (64 + 64c, 160 + 64r).
 const cell = (c, r) => [64 + 64 * c, 160 + 64 * r];
 // Letter tile i (A = 0) of the name entry is centred at (340 + 72c, 345 + 72r).
@@ -522,14 +534,11 @@ test('full screen: the canvas fills the screen with its aspect kept, a click lan
     const fills = (room, box) => Math.abs(box.width / box.height - W / H) < 0.01 &&
       (Math.abs(box.width - room[0]) <= 1 || Math.abs(box.height - room[1]) <= 1) &&
       box.width <= room[0] + 1 && box.height <= room[1] + 1;
-    let room, box;
-    for (const end = Date.now() + 5000; ;) {
-      room = await page.evaluate(() => [document.fullscreenElement.clientWidth,
-        document.fullscreenElement.clientHeight]);
-      box = await page.locator('#canvas').boundingBox();
-      if (fills(room, box) || Date.now() > end) break;
-      await sleep(100);
-    }
+    const { room, box } = await settled(async () => ({
+      room: await page.evaluate(() => [document.fullscreenElement.clientWidth,
+        document.fullscreenElement.clientHeight]),
+      box: await page.locator('#canvas').boundingBox(),
+    }), (m) => fills(m.room, m.box), 5000);
     log(`  full screen ${room[0]} x ${room[1]}, canvas ${box.width} x ${box.height} (was ${small.width} x ${small.height})`);
     check(fills(room, box), 'the canvas fills the screen in one direction, its aspect kept');
     await startGame(page);
@@ -542,12 +551,7 @@ test('full screen: the canvas fills the screen with its aspect kept, a click lan
     await checkWithin(page.waitForFunction(() => document.fullscreenElement === null, null,
       { timeout: 5000 }), 'full screen ends');
     const isBack = (b) => Math.abs(b.width - small.width) <= 1 && Math.abs(b.height - small.height) <= 1;
-    let back;
-    for (const end = Date.now() + 5000; ;) {
-      back = await page.locator('#canvas').boundingBox();
-      if (isBack(back) || Date.now() > end) break;
-      await sleep(100);
-    }
+    const back = await settled(() => page.locator('#canvas').boundingBox(), isBack, 5000);
     check(isBack(back), `the canvas is back to ${small.width} x ${small.height} (${back.width} x ${back.height})`);
   } finally {
     await context.close();
@@ -566,11 +570,7 @@ async function checkBackingStore(page, what) {
   });
   const fits = (m) => Math.abs(m.w - Math.floor(m.cssW * m.ratio)) <= 1 &&
     Math.abs(m.h - Math.floor(m.cssH * m.ratio)) <= 1;
-  let m = await measure();
-  for (let i = 0; i < 30 && !fits(m); i++) {
-    await sleep(100);
-    m = await measure();
-  }
+  const m = await settled(measure, fits, 3000);
   check(fits(m), `${what}: the canvas has ${m.w} x ${m.h} pixels for ${m.cssW} x ${m.cssH} CSS pixels at ${m.ratio} a CSS pixel`);
   return m;
 }
