@@ -64,7 +64,8 @@ public:
     // The sounds are decoded after the first frame shows (none can be heard before the
     // player's first click anyway); here a sound is only checked to be there and given its
     // number, the one decoding it in the same order gives. A sound asked to play before then
-    // has them all decoded at that moment.
+    // has them all decoded at that moment. The audio device is opened then too, just before
+    // them (they are converted to its format): the browser's audio takes a while to start.
     tav::SoundId LoadSound(const std::string& path, std::string* error) override {
         if (tav::QueryPath(path) != tav::PathKind::File) return SdlPlatform::LoadSound(path, error);
         pendingSounds_.push_back(path);
@@ -75,8 +76,13 @@ public:
         DecodeSounds();
         return SdlPlatform::PlaySound(sound);
     }
+    void OpenAudio() override {}
     // False when a sound could not be decoded (said on standard error, as at start-up).
     bool DecodeSounds() {
+        if (!audioOpened_) {
+            audioOpened_ = true;
+            SdlPlatform::OpenAudio();
+        }
         for (size_t i = 0; i < pendingSounds_.size() && soundsOk_; i++) {
             std::string error;
             const tav::SoundId sound = SdlPlatform::LoadSound(pendingSounds_[i], &error);
@@ -99,6 +105,7 @@ private:
     tav::TickSchedule ticks_{BrowserNowUs()};
     std::vector<std::string> pendingSounds_;
     bool soundsOk_ = true;
+    bool audioOpened_ = false;
 };
 
 BrowserPlatform* machine = nullptr;

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/layout.h"
 #include "platform/machine_files.h"
@@ -64,8 +63,12 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& gamePath) {
     if (QueryPath(gamePath) != PathKind::File) return std::nullopt;
     std::ifstream in(MachinePath(MapPath(gamePath)), std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    // A block at a time: a character at a time costs the browser build a good part of the
+    // pictures' loading.
+    std::vector<uint8_t> bytes;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + in.gcount());
     if (in.bad()) return std::nullopt;
     return bytes;
 }

@@ -11,8 +11,10 @@
 //   - CPU of the whole browser (every process of it, from /proc) over 10 s of the idle menu,
 //     against bare.html showing a picture of the menu on the game's 16 ms tick schedule.
 //
-//   node bench/web/run.js <site folder> [runs] [--no-idle]   (writes bench-web.md beside the site;
-//                                                              --no-idle leaves the idle CPU out)
+//   node bench/web/run.js <site folder> [runs] [--no-idle] [--before <site folder>]
+//     writes bench-web.md beside the site; --no-idle leaves the idle CPU out; --before times a
+//     second site (the build before a change) in the same runs, its cold and warm start and
+//     its break-down beside the first's, the three pages in turn
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -21,8 +23,11 @@ const zlib = require('zlib');
 const { chromium } = require('../../tests/web/node_modules/playwright-core');
 const { host } = require('./host');
 
-const argv = process.argv.slice(2).filter((a) => a !== '--no-idle');
-const NO_IDLE = process.argv.includes('--no-idle');
+const args = process.argv.slice(2);
+const beforeAt = args.indexOf('--before');
+const BEFORE = beforeAt >= 0 ? path.resolve(args.splice(beforeAt, 2)[1] || '') : null;
+const argv = args.filter((a) => a !== '--no-idle');
+const NO_IDLE = args.includes('--no-idle');
 const SITE = path.resolve(argv[0] || 'build-web/site');
 const RUNS = Number(argv[1] || 7);
 const ARGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -120,6 +125,7 @@ async function offlineCopyDone(page) {
   out(`| all ${files.length} files | ${rawAll} | ${gzAll} |`);
 
   const site = await host(SITE);
+  const beforeSite = BEFORE ? await host(BEFORE) : null;
   const browser = await launch();
 
   // The bare page shows a picture of the game's first frame.
@@ -135,21 +141,23 @@ async function offlineCopyDone(page) {
   }
   const bare = await host(bareDir);
 
-  const times = { game: { cold: [], warm: [] }, bare: { cold: [], warm: [] } };
-  const steps = [];
+  const times = { before: { cold: [], warm: [] }, game: { cold: [], warm: [] },
+    bare: { cold: [], warm: [] } };
+  const steps = { before: [], game: [] };
   const visits = [];
   for (let i = 0; i < RUNS; i++) {
-    for (const which of ['game', 'bare']) {
+    for (const which of [...(beforeSite ? ['before'] : []), 'game', 'bare']) {
       const context = await browser.newContext({ viewport: VIEWPORT });
       const page = await context.newPage();
-      if (which === 'game') {
-        site.reset();
-        await page.goto(site.url);
-        times.game.cold.push(await firstFrame(page));
-        steps.push(await timeline(page));
+      if (which !== 'bare') {
+        const served = which === 'game' ? site : beforeSite;
+        served.reset();
+        await page.goto(served.url);
+        times[which].cold.push(await firstFrame(page));
+        steps[which].push(await timeline(page));
         await offlineCopyDone(page);
         await sleep(500);
-        visits.push(site.log.map((r) => ({ ...r })));
+        if (which === 'game') visits.push(site.log.map((r) => ({ ...r })));
         await page.reload();
       } else {
         await page.goto(bare.url + 'bare.html?picture=first.png');
@@ -175,6 +183,7 @@ async function offlineCopyDone(page) {
   }
   await browser.close();
   await bare.close();
+  if (beforeSite) await beforeSite.close();
   fs.rmSync(bareDir, { recursive: true, force: true });
 
   const row = (what, a) => `| ${what} | ${median(a).toFixed(0)} | ${a.map((v) => v.toFixed(0)).join(', ')} |`;
@@ -183,15 +192,19 @@ async function offlineCopyDone(page) {
   out('');
   out('| page | median | all runs |');
   out('|---|---:|---|');
-  out(row('game, cold', times.game.cold));
-  out(row('bare page, cold', times.bare.cold));
-  out(row('game, warm', times.game.warm));
-  out(row('bare page, warm', times.bare.warm));
-  const ratios = (k) => times.game[k].map((g, j) => g / times.bare[k][j]);
+  const pages = BEFORE ? [['before', 'game before'], ['game', 'game']] : [['game', 'game']];
+  for (const k of ['cold', 'warm']) {
+    for (const [which, label] of pages) out(row(`${label}, ${k}`, times[which][k]));
+    out(row(`bare page, ${k}`, times.bare[k]));
+  }
   out('');
-  out(`Game / bare page: cold ${(median(times.game.cold) / median(times.bare.cold)).toFixed(2)} ` +
-      `(medians; run by run ${median(ratios('cold')).toFixed(2)}), ` +
-      `warm ${(median(times.game.warm) / median(times.bare.warm)).toFixed(2)}`);
+  for (const [which, label] of pages) {
+    const ratios = (k) => times[which][k].map((g, j) => g / times.bare[k][j]);
+    out(`${label[0].toUpperCase()}${label.slice(1)} / bare page: cold ` +
+        `${(median(times[which].cold) / median(times.bare.cold)).toFixed(2)} ` +
+        `(medians; run by run ${median(ratios('cold')).toFixed(2)}), ` +
+        `warm ${(median(times[which].warm) / median(times.bare.warm)).toFixed(2)}`);
+  }
 
   // The break-down: each step's end, in the order of the median run's timeline.
   const order = [
@@ -217,17 +230,24 @@ async function offlineCopyDone(page) {
   out('');
   out(`Cold start, ms from navigation, median of ${RUNS} (a step's time: from the step before it ends, or for a fetch from its request):`);
   out('');
-  out('| step | ends at | took |');
-  out('|---|---:|---:|');
-  let before = 0;
-  const at = (key) => median(steps.map((s) => s[key] ?? NaN).filter((v) => !Number.isNaN(v)));
+  const columns = pages.map(([which]) => which);
+  out(BEFORE ? '| step | before: ends at | took | after: ends at | took |'
+    : '| step | ends at | took |');
+  out(BEFORE ? '|---|---:|---:|---:|---:|' : '|---|---:|---:|');
+  const at = (which, key) =>
+    median(steps[which].map((s) => s[key] ?? NaN).filter((v) => !Number.isNaN(v)));
+  const previous = { before: 0, game: 0 };
   for (const [key, label] of order) {
-    const end = at(key);
-    if (Number.isNaN(end) || end === undefined) continue;
     const file = starts.find((f) => key === `${f} fetched`);
-    const took = file ? end - at(`${file} asked`) : end - before;
-    out(`| ${label}${file ? ` (asked at ${at(`${file} asked`).toFixed(0)})` : ''} | ${end.toFixed(0)} | ${took.toFixed(0)} |`);
-    if (!file) before = end;
+    const cells = columns.map((which) => {
+      const end = at(which, key);
+      if (Number.isNaN(end) || end === undefined) return '| | ';
+      const took = file ? end - at(which, `${file} asked`) : end - previous[which];
+      if (!file) previous[which] = end;
+      return `| ${end.toFixed(0)} | ${took.toFixed(0)} `;
+    });
+    if (cells.every((c) => c === '| | ')) continue;
+    out(`| ${label}${file ? ', from its request' : ''} ${cells.join('')}|`);
   }
 
   // The first visit's transfer: the median run's at 1x, and the one at 2x, by file.

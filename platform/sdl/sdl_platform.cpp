@@ -196,7 +196,7 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
         return Fail(error, why);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    audio_->Open();
+    OpenAudio();
     ticks_ = TickSchedule(SteadyUs());  // the frame timer starts with the window
     return true;
 }
@@ -645,6 +645,8 @@ void SdlPlatform::DrawText(const std::string& text, int x, int y) {
 }
 
 // --- Audio ------------------------------------------------------------------------------
+
+void SdlPlatform::OpenAudio() { audio_->Open(); }
 
 SoundId SdlPlatform::LoadSound(const std::string& path, std::string* error) {
     const auto bytes = ReadWholeFile(path);

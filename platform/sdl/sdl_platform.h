@@ -82,6 +82,11 @@ public:
     double Scale() const { return scale_; }
     int DrawScale() const { return drawScale_; }
 
+protected:
+    // Opens the audio device; OpenWindow calls it last. A platform may open it later, before
+    // its first sound is loaded: sounds are converted to the device's format as they load.
+    virtual void OpenAudio();
+
 private:
     struct Image {
         SDL_Texture* texture = nullptr;  // a page of pages_, shared with other images

@@ -4,8 +4,11 @@
 //
 // The data package unpacked into the file system and the player's files read leave marks on
 // the page's timeline (performance.mark, read by bench/web/run.js).
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function () {
+//
+// The player's files are read as soon as the program's script has run (preInit), while the
+// program is instantiated and the data unpacked, not after both: main() waits for all three.
+Module['preInit'] = Module['preInit'] || [];
+Module['preInit'].push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('tav-player-files');
@@ -29,6 +32,7 @@ Module['preRun'].push(function () {
 });
 // The game finds its files by their gfx folder; a visitor of a denser screen has only the
 // denser pictures (gfx-2x), from the package the page chose.
+Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   FS.mkdirTree('/share/games/tavrimo/Data/gfx');
 });

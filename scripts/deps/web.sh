@@ -5,7 +5,7 @@
 # lib/pkgconfig/). The key covers the sources, the compiler, this script and the toolchain
 # files, so a machine builds it once; when that prefix is complete this does nothing.
 # Each library is built from a copy in a scratch folder: the unpacked sources stay untouched
-# (SDL's copy gets web-sdl2/canvas-size.patch).
+# (SDL's copy gets web-sdl2/canvas-size.patch and web-sdl2/shaders.patch).
 # Source paths in the libraries (SDL's assertion messages) are kept relative to the sources.
 #
 #   bash scripts/deps/web.sh            -> builds if needed, prints the prefix on its last line
@@ -29,7 +29,7 @@ key=$({
     tav_sources_key
     emcc --version | head -n 1
     cat "$here/web.sh" "$here/web-sdl2/CMakeLists.txt" "$here/web-sdl2/canvas-size.patch" \
-        "$toolchain" "$root/cmake/web/node.sh"
+        "$here/web-sdl2/shaders.patch" "$toolchain" "$root/cmake/web/node.sh"
 } | sha256sum | cut -c1-16)
 prefix=$TAV_DEPS_CACHE/web-$key
 if [ -f "$prefix/.complete" ]; then
@@ -120,6 +120,14 @@ echo "deps: SDL2" >&2
 # instead, and leaves a canvas that has its size alone.
 sdl=$(copy_of libsdl2-dev)
 patch -s -p1 --fuzz=0 -d "$sdl" <"$here/web-sdl2/canvas-size.patch"
+# Its OpenGL ES renderer compiled all seven of its shaders as it started and asked after each
+# whether it compiled; in the browser each question waits its turn in the GPU process, behind
+# the work that process does for the whole page, and the game's first frame needs three of
+# them. The patch compiles those three as the renderer starts (solid colours, RGBA textures),
+# asks after them only when a program made of them fails to link (then compiling again what
+# failed, as before), compiles the others when first drawn with, and leaves out the external
+# images WebGL has not got.
+patch -s -p1 --fuzz=0 -d "$sdl" <"$here/web-sdl2/shaders.patch"
 cmake_build "$here/web-sdl2" "$scratch/sdl2" -DSDL_SOURCE_DIR="$sdl"
 
 echo "deps: built in $(($(date +%s) - start)) s" >&2

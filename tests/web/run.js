@@ -403,20 +403,44 @@ async function placeOneTile(page, tag, clickAt = click) {
 const tests = [];
 const test = (name, fn) => tests.push({ name, fn });
 
-test('screens match the Linux build', async ({ browser, server }) => {
+// The renderer hands its first three shaders to the browser without asking whether they
+// compiled, and asks only when a program made of them fails to link (scripts/deps/web.sh):
+// here each of the three is given a fault in its first source, so that it fails to compile
+// once and must be compiled again.
+function breakFirstShaders() {
+  const shaderSource = WebGLRenderingContext.prototype.shaderSource;
+  window.tavShadersBroken = 0;
+  WebGLRenderingContext.prototype.shaderSource = function (shader, text) {
+    if (window.tavShadersBroken < 3) {
+      window.tavShadersBroken++;
+      text += '\nthis is not GLSL;\n';
+    }
+    return shaderSource.call(this, shader, text);
+  };
+}
+
+test('screens match the Linux build, also when its first shaders fail to compile', async ({ browser, server }) => {
   if (!LINUX) throw new Failure('no Linux screens to compare with (tests/web/run.sh takes them)');
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  const page = await context.newPage();
-  const { title, menu, highscores: scores } = await threeScreens(page, server.url, 'web');
-  // The title's demonstration piece waits at the top with a random face and colour.
-  const n1 = differing(title, path.join(LINUX, 'title.png'), [[416, 32, 64, 64]], 'title-diff');
-  const n2 = differing(menu, path.join(LINUX, 'menu.png'), [], 'menu-diff');
-  const n3 = differing(scores, path.join(LINUX, 'highscores.png'), [], 'highscores-diff');
-  log(`  differing pixels: title ${n1}, menu ${n2}, high scores ${n3} (of ${W * H})`);
-  check(n1 === 0, 'the title screen is pixel-identical (the random piece left out)');
-  check(n2 === 0, 'the menu is pixel-identical');
-  check(n3 === 0, 'the high-score table is pixel-identical');
-  await context.close();
+  for (const [tag, init] of [['web', null], ['web-shaders-broken', breakFirstShaders]]) {
+    log(`  ${init ? 'the first three shaders given a fault once' : 'as the page is'}:`);
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+    if (init) await context.addInitScript(init);
+    const page = await context.newPage();
+    const { title, menu, highscores: scores } = await threeScreens(page, server.url, tag);
+    if (init) {
+      const broken = await page.evaluate(() => window.tavShadersBroken);
+      check(broken === 3, `three shaders were given a fault (${broken})`);
+    }
+    // The title's demonstration piece waits at the top with a random face and colour.
+    const n1 = differing(title, path.join(LINUX, 'title.png'), [[416, 32, 64, 64]], `${tag}-title-diff`);
+    const n2 = differing(menu, path.join(LINUX, 'menu.png'), [], `${tag}-menu-diff`);
+    const n3 = differing(scores, path.join(LINUX, 'highscores.png'), [], `${tag}-highscores-diff`);
+    log(`  differing pixels: title ${n1}, menu ${n2}, high scores ${n3} (of ${W * H})`);
+    check(n1 === 0, 'the title screen is pixel-identical (the random piece left out)');
+    check(n2 === 0, 'the menu is pixel-identical');
+    check(n3 === 0, 'the high-score table is pixel-identical');
+    await context.close();
+  }
 });
 
 test('a game with real clicks; the table and volume kept; another player', async ({ browser, server }) => {

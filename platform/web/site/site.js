@@ -6,9 +6,10 @@
 performance.mark('tav-page');
 (function () {
   var WIDTH = 896, HEIGHT = 768;
-  var canvas = document.getElementById('canvas');
+  var canvas = window.tavCanvas;  // made by index.html, WebGL already asked for
   var stage = document.getElementById('stage');
   var message = document.getElementById('message');
+  stage.insertBefore(canvas, message);
   var status = document.getElementById('status');
   var header = document.querySelector('header');
   var errors = [];
@@ -72,15 +73,11 @@ performance.mark('tav-page');
   // The right button is the game's; the browser's menu would cover the board.
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
 
-  // WebGL is asked for on the game's own canvas, with the attributes the program's drawing asks
-  // for (an opaque canvas with a depth buffer): the program then takes this same context, and
-  // the browser sets up WebGL once.
+  // The context index.html asked for, the one the program takes.
   function webglWorks() {
     try {
-      return !!(window.WebGLRenderingContext && canvas.getContext('webgl', {
-        alpha: false, depth: true, stencil: false, antialias: false,
-        premultipliedAlpha: true, preserveDrawingBuffer: false
-      }));
+      return !!(window.WebGLRenderingContext &&
+                canvas.getContext('webgl', window.tavWebGLAttributes));
     } catch (e) {
       return false;
     }
@@ -110,9 +107,8 @@ performance.mark('tav-page');
     return;
   }
   // The player's files (the table and the options) are read from the browser's IndexedDB
-  // before the program starts (pre.js). Its database is opened here, before WebGL is asked for,
-  // which keeps this page waiting for the browser to set WebGL up: the opening goes on
-  // meanwhile. Laid out as the program's file system keeps it (version 21, one store of files
+  // before the program starts (pre.js). Its database is opened here, while the program
+  // loads. Laid out as the program's file system keeps it (version 21, one store of files
   // with an index of their times); pre.js takes it only if that is still so.
   var playerFiles = new Promise(function (resolve) {
     try {
@@ -149,10 +145,10 @@ performance.mark('tav-page');
     tavPlayerFiles: playerFiles,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); errors.push(text); },
-    setStatus: function (text) { if (!stopped) status.textContent = text; },
-    monitorRunDependencies: function (left) {
-      if (!stopped) status.textContent = left ? 'Loading…' : '';
-    },
+    // No setStatus: given one, the program's script would start main() a timer's tick later,
+    // to show its "Running..." first. The page says "Loading…" until the first frame, and
+    // nothing else on it changes meanwhile: each change is a new picture of the page for the
+    // browser to make, beside its work for the game's first frame.
     instantiateWasm: function (imports, done) {
       performance.mark('tav-script-run');
       compiled.then(function (module) {
