@@ -148,11 +148,15 @@ void Fail() {
     });
 }
 
+// Animation frames begun since the first game frame was drawn; -1 before it.
+int sinceFirstFrame = -1;
+
 EM_BOOL Frame(double /*time*/, void* /*data*/) {
-    static bool firstShown = false;
-    // The frame after the first one shown, before anything else: the browser has put the
-    // first on the screen by now.
-    if (firstShown && !machine->DecodeSounds()) {
+    // The sounds are decoded at the second animation frame after the first game frame, before
+    // anything else: the browser has put the first on the screen by then, also when main()
+    // drew it before the first animation frame began.
+    if (sinceFirstFrame >= 0 && sinceFirstFrame < 2) ++sinceFirstFrame;
+    if (sinceFirstFrame >= 2 && !machine->DecodeSounds()) {
         machine->CloseWindow();
         Fail();
         return EM_FALSE;
@@ -164,8 +168,8 @@ EM_BOOL Frame(double /*time*/, void* /*data*/) {
     }
     ++framesRun;
     SaveWhatChanged();
-    if (!firstShown) {
-        firstShown = true;
+    if (sinceFirstFrame < 0) {
+        sinceFirstFrame = 0;
         EM_ASM({
             if (Module["tavFirstFrame"]) Module["tavFirstFrame"]();
         });
@@ -188,6 +192,10 @@ int main() {
     }
     savedEntries = tav::scoreList.size();
     savedVolume = tav::volumeLevel;
+    // The first frame at once where its tick is due (the window has been open a while by
+    // now), not at the browser's next animation frame: its drawing reaches the GPU process
+    // that much sooner. The loop goes on from the next animation frame.
+    if (Frame(emscripten_get_now(), nullptr) == EM_FALSE) return 0;
     emscripten_request_animation_frame_loop(&Frame, nullptr);
     return 0;
 }
