@@ -784,6 +784,47 @@ test('damaged H.score: the whole records are kept, the game plays on', async ({ 
   await context.close();
 });
 
+// The player's files are read beside the program's instantiation and the data's unpacking
+// (platform/web/pre.js); here the database the page opened reaches the program a second late,
+// after both: main() must still wait for the files.
+test('the player\'s files read late: the game starts with them', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  await context.addInitScript(() => {
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get() { return module; },
+      set(m) {
+        module = m;
+        if (m && m.tavPlayerFiles && !m.tavPlayerFiles.late) {
+          const files = m.tavPlayerFiles;
+          m.tavPlayerFiles = new Promise((resolve) => setTimeout(() => resolve(files), 1000));
+          m.tavPlayerFiles.late = true;
+        }
+      }
+    });
+  });
+  const page = await context.newPage();
+  await page.goto(server.url + 'LICENSE.txt');
+  const kept = encodeTable([['LATE', 88888]]);
+  await writePlayerFile(page, 'H.score', kept);
+  await openGame(page, server.url);
+  const at = await page.evaluate(() => Object.fromEntries(['tav-data-unpacked', 'tav-idb-read',
+    'tav-main'].map((name) => [name, (performance.getEntriesByName(name).pop() || { startTime: NaN }).startTime])));
+  log(`  data unpacked ${at['tav-data-unpacked'].toFixed(0)} ms, files read ` +
+    `${at['tav-idb-read'].toFixed(0)} ms, main() ${at['tav-main'].toFixed(0)} ms`);
+  check(at['tav-data-unpacked'] < at['tav-idb-read'], 'the data was unpacked before the files were read');
+  check(at['tav-idb-read'] < at['tav-main'], 'main() began once the files were read');
+  await startGame(page);
+  await finalClick(page, 32, 32);  // exit: the table is written
+  await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => b.length !== kept.length, 'the table is written at the end'));
+  log(`  table: ${JSON.stringify(table)}`);
+  check(table[0][0] === 'LATE' && table[0][1] === 88888, 'the table read late leads the table written');
+  await context.close();
+});
+
 test('a missing .data file: the page says so', async ({ browser, site }) => {
   const broken = await serve(site, { hide: ['tavrimo.data'] });
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
