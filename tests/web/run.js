@@ -599,28 +599,34 @@ async function checkBackingStore(page, what) {
   return m;
 }
 
+// A script for addInitScript that hands the page's Module to `change` as site.js sets it,
+// before the program's script reads it. `change` runs in the page, so it may use nothing of
+// this file.
+function onModule(change) {
+  return `(() => {
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get() { return module; },
+      set(m) { module = m; if (m) (${change})(m); }
+    });
+  })();`;
+}
+
 // The title's first frame, read from the canvas as the program hands it over (the page's
 // tavFirstFrame, called at the end of that frame, while the canvas still holds its drawing).
 // The title's demonstration runs by the clock and places its first piece two seconds in: a
 // screenshot taken after the first frame may come later than that on a busy machine, since
 // the page has work of its own then (the sounds decoded, the offline copy begun).
-function keepFirstFrame() {
-  let module;
-  Object.defineProperty(window, 'Module', {
-    configurable: true,
-    get() { return module; },
-    set(m) {
-      module = m;
-      if (!m || !m.tavFirstFrame || m.tavFirstFrame.kept) return;
-      const first = m.tavFirstFrame;
-      m.tavFirstFrame = function () {
-        window.tavFirstFrameImage = m.canvas.toDataURL('image/png');
-        return first.apply(this, arguments);
-      };
-      m.tavFirstFrame.kept = true;
-    }
-  });
-}
+const keepFirstFrame = onModule((m) => {
+  if (!m.tavFirstFrame || m.tavFirstFrame.kept) return;
+  const first = m.tavFirstFrame;
+  m.tavFirstFrame = function () {
+    window.tavFirstFrameImage = m.canvas.toDataURL('image/png');
+    return first.apply(this, arguments);
+  };
+  m.tavFirstFrame.kept = true;
+});
 
 // The title (its first frame, above), the menu and the high-score table, each in screen
 // pixels: the canvas is shown one canvas pixel a screen pixel at 1 and 2 screen pixels a CSS
@@ -789,21 +795,12 @@ test('damaged H.score: the whole records are kept, the game plays on', async ({ 
 // after both: main() must still wait for the files.
 test('the player\'s files read late: the game starts with them', async ({ browser, server }) => {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  await context.addInitScript(() => {
-    let module;
-    Object.defineProperty(window, 'Module', {
-      configurable: true,
-      get() { return module; },
-      set(m) {
-        module = m;
-        if (m && m.tavPlayerFiles && !m.tavPlayerFiles.late) {
-          const files = m.tavPlayerFiles;
-          m.tavPlayerFiles = new Promise((resolve) => setTimeout(() => resolve(files), 1000));
-          m.tavPlayerFiles.late = true;
-        }
-      }
-    });
-  });
+  await context.addInitScript(onModule((m) => {
+    if (!m.tavPlayerFiles || m.tavPlayerFiles.late) return;
+    const files = m.tavPlayerFiles;
+    m.tavPlayerFiles = new Promise((resolve) => setTimeout(() => resolve(files), 1000));
+    m.tavPlayerFiles.late = true;
+  }));
   const page = await context.newPage();
   await page.goto(server.url + 'LICENSE.txt');
   const kept = encodeTable([['LATE', 88888]]);
