@@ -791,14 +791,20 @@ test('damaged H.score: the whole records are kept, the game plays on', async ({ 
 });
 
 // The player's files are read beside the program's instantiation and the data's unpacking
-// (platform/web/pre.js); here the database the page opened reaches the program a second late,
-// after both: main() must still wait for the files.
+// (platform/web/pre.js); here the database the page opened reaches the program only once both
+// data packages are unpacked, and a tenth of a second later: the unpacking must not wait for
+// the files (else the game never starts), and main() must.
 test('the player\'s files read late: the game starts with them', async ({ browser, server }) => {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   await context.addInitScript(onModule((m) => {
     if (!m.tavPlayerFiles || m.tavPlayerFiles.late) return;
     const files = m.tavPlayerFiles;
-    m.tavPlayerFiles = new Promise((resolve) => setTimeout(() => resolve(files), 1000));
+    m.tavPlayerFiles = new Promise((resolve) => {
+      (function unpacked() {
+        if (performance.getEntriesByName('tav-data-unpacked').length >= 2) setTimeout(() => resolve(files), 100);
+        else setTimeout(unpacked, 20);
+      })();
+    });
     m.tavPlayerFiles.late = true;
   }));
   const page = await context.newPage();
