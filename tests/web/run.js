@@ -905,6 +905,29 @@ function writeWorker(copy) {
   execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(__dirname, '../../platform/web/sw.js.in')}`,
     '-P', path.join(__dirname, '../../cmake/web/service_worker.cmake')]);
 }
+// A copy of the site served by `serveWith` (the tests' server or the caching host) and a page
+// of a context of its own for `body({ copy, own, context, page })`; the context, the server
+// (which the body may have stopped) and the copy go when it ends, pass or fail.
+async function onSiteCopy(browser, site, serveWith, body) {
+  const copy = copySite(site);
+  const own = await serveWith(copy);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  try {
+    await body({ copy, own, context, page: await context.newPage() });
+  } finally {
+    await context.close();
+    await own.close().catch(() => {});
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+}
+// The page reloaded until the offline copy that replaces the one it had is made: its name.
+async function reloadToNewCopy(page, what) {
+  await page.reload();
+  await waitFirstFrame(page);
+  let second;
+  await checkWithin(waitSiteCached(page).then((name) => { second = name; }), what);
+  return second;
+}
 
 test('offline: after one visit the game starts with no server', async ({ browser, site }) => {
   const own = await serve(site);
@@ -933,12 +956,8 @@ test('offline: after one visit the game starts with no server', async ({ browser
 test('a new version: the next visit replaces the offline copy', async ({ browser, site }) => {
   // A copy of the site whose style sheet then changes, as a new release would, with its
   // worker written again by the build's own script.
-  const copy = copySite(site);
-  const own = await serve(copy);
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  const page = await context.newPage();
-  const styleSheet = () => page.evaluate(async () => (await fetch('site.css')).text());
-  try {
+  await onSiteCopy(browser, site, serve, async ({ copy, own, page }) => {
+    const styleSheet = () => page.evaluate(async () => (await fetch('site.css')).text());
     await openGame(page, own.url);
     const first = await waitSiteCached(page);
     log(`  first visit: offline copy ${first}`);
@@ -947,11 +966,7 @@ test('a new version: the next visit replaces the offline copy', async ({ browser
     fs.appendFileSync(path.join(copy, 'site.css'), `\n${marker}\n`);
     writeWorker(copy);
 
-    await page.reload();
-    await waitFirstFrame(page);
-    let second;
-    await checkWithin(waitSiteCached(page).then((name) => { second = name; }),
-      'the next visit installs the new offline copy in place of the old');
+    const second = await reloadToNewCopy(page, 'the next visit installs the new offline copy in place of the old');
     log(`  next visit: offline copy ${second}`);
     check(second !== first, 'the new copy has a name of its own');
 
@@ -959,11 +974,7 @@ test('a new version: the next visit replaces the offline copy', async ({ browser
     await page.reload();
     await checkWithin(waitFirstFrame(page), 'offline, the game starts from the new copy');
     check((await styleSheet()).includes(marker), 'and the page is the new version');
-  } finally {
-    await context.close();
-    await own.close().catch(() => {});
-    fs.rmSync(copy, { recursive: true, force: true });
-  }
+  });
 });
 
 test('a new version left waiting: the page asks it to take over', async ({ browser, site }) => {
@@ -972,11 +983,7 @@ test('a new version left waiting: the page asks it to take over', async ({ brows
   // here), and the new worker then waits for as long as a page of the site is open, a reload
   // included. Here the next release's worker never asks at install, which leaves it waiting
   // every time: the page must ask it.
-  const copy = copySite(site);
-  const own = await serve(copy);
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  const page = await context.newPage();
-  try {
+  await onSiteCopy(browser, site, serve, async ({ copy, own, page }) => {
     await openGame(page, own.url);
     const first = await waitSiteCached(page);
     fs.appendFileSync(path.join(copy, 'site.css'), '\n/* the next release */\n');
@@ -986,17 +993,9 @@ test('a new version left waiting: the page asks it to take over', async ({ brows
     const text = fs.readFileSync(worker, 'utf8');
     if (!text.includes(asks)) throw new Failure(`sw.js no longer holds "${asks}"`);
     fs.writeFileSync(worker, text.replace(asks, 'return undefined;'));
-    await page.reload();
-    await waitFirstFrame(page);
-    let second;
-    await checkWithin(waitSiteCached(page).then((name) => { second = name; }),
-      'the waiting worker takes over and its copy replaces the old');
+    const second = await reloadToNewCopy(page, 'the waiting worker takes over and its copy replaces the old');
     check(second !== first, 'a copy of its own');
-  } finally {
-    await context.close();
-    await own.close();
-    fs.rmSync(copy, { recursive: true, force: true });
-  }
+  });
 });
 
 test('a caching host: one download of each file; a half-updated site never makes a copy', async ({ browser, site }) => {
@@ -1005,11 +1004,7 @@ test('a caching host: one download of each file; a half-updated site never makes
   // new version whose worker is up while the host still serves the data package before: its
   // offline copy must not be made, the one before staying whole.
   const { host } = require('../../bench/web/host');
-  const copy = copySite(site);
-  const own = await host(copy);
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  const page = await context.newPage();
-  try {
+  await onSiteCopy(browser, site, host, async ({ copy, own, context, page }) => {
     await openGame(page, own.url);
     const first = await waitSiteCached(page);
     const asked = (f) => own.log.filter((r) => r.path === `/${f}` && r.status === 200).length;
@@ -1050,17 +1045,9 @@ test('a caching host: one download of each file; a half-updated site never makes
       'with a data package the new worker does not list, the old copy stays the only one');
 
     fs.writeFileSync(data, next);
-    await page.reload();
-    await waitFirstFrame(page);
-    let second;
-    await checkWithin(waitSiteCached(page).then((name) => { second = name; }),
-      'once the host serves the whole new version, its copy replaces the old');
+    const second = await reloadToNewCopy(page, 'once the host serves the whole new version, its copy replaces the old');
     check(second !== first, 'a copy of its own');
-  } finally {
-    await context.close();
-    await own.close();
-    fs.rmSync(copy, { recursive: true, force: true });
-  }
+  });
 });
 
 test('sound: silent until the first click, then a placement heard at the chosen volume', async ({ server }) => {
