@@ -1,8 +1,10 @@
-// Text for the SDL platform: a TrueType font rasterised once by FreeType into
-// a glyph atlas, or the built-in 8 x 16 font. On a denser screen the glyphs
-// are rasterised at `density` times the size, and laid out with the metrics
-// of the game's own size, so that no text moves. Each byte of a string is one
-// character code (0..255, Latin-1); codes the font lacks are skipped.
+// Text for the SDL platform: a TrueType font whose glyphs FreeType rasterises
+// into a glyph atlas as each is first measured or drawn (the title has no text,
+// so opening the font costs the start-up little), or the built-in 8 x 16 font.
+// On a denser screen the glyphs are rasterised at `density` times the size, and
+// laid out with the metrics of the game's own size, so that no text moves. Each
+// byte of a string is one character code (0..255, Latin-1); codes the font
+// lacks are skipped.
 #pragma once
 
 #include <array>
@@ -12,6 +14,9 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+struct FT_SizeRec_;
 
 namespace tav {
 
@@ -29,16 +34,17 @@ public:
     // Switches to the built-in 8 x 16 font.
     void UseBuiltin();
 
-    int Width(const std::string& text) const;
+    int Width(const std::string& text);
     int LineHeight() const { return lineHeight_; }
     int Ascent() const { return ascent_; }
     bool IsBuiltin() const { return builtin_; }
     // Whole-pixel advance of a code, or -1 when the font lacks it.
-    int Advance(uint8_t code) const;
+    int Advance(uint8_t code);
 
     // Draws with the top-left of the line box at (x, y), tinted and faded, in
     // game pixels (the renderer's scale maps them to the screen's).
-    // The atlas texture is made on the first draw with a renderer.
+    // The atlas texture is made on the first draw with a renderer, and brought up
+    // to date on a draw with glyphs new since.
     void Draw(SDL_Renderer* renderer, const std::string& text, int x, int y, uint8_t r, uint8_t g,
               uint8_t b, uint8_t alpha);
     // Frees the atlas texture (before its renderer goes).
@@ -46,6 +52,7 @@ public:
 
 private:
     struct Glyph {
+        bool known = false;  // looked up in the font (each code once)
         bool present = false;
         int advance = 0;                 // in game pixels
         int left = 0, top = 0;           // bitmap offset from the pen on the line-box top
@@ -57,16 +64,28 @@ private:
         std::vector<uint8_t> coverage;
     };
 
-    void BuildAtlas(const std::array<Bitmap, 256>& bitmaps);
+    // The glyph of a code, looked up and rasterised into the atlas on first use.
+    const Glyph& Find(uint8_t code);
+    void Rasterise(uint8_t code, Glyph* glyph);
+    void Place(const Bitmap& bitmap, Glyph* glyph);
+    void ResetAtlas();
+    void CloseFace();
 
+    FT_LibraryRec_* library_ = nullptr;
+    FT_FaceRec_* face_ = nullptr;
+    FT_SizeRec_* layoutSize_ = nullptr;  // the game's own size: advances and metrics
+    FT_SizeRec_* drawSize_ = nullptr;    // density times that: the glyphs' pictures
     std::array<Glyph, 256> glyphs_;
     int lineHeight_ = 0;
     int ascent_ = 0;
     bool builtin_ = true;
     int density_ = 1;
     int atlasW_ = 0, atlasH_ = 0;
-    std::vector<uint8_t> atlas_;  // coverage, atlasW_ x atlasH_
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // where the next glyph goes
+    std::vector<uint8_t> atlas_;                // coverage, atlasW_ x atlasH_
+    bool atlasChanged_ = false;                 // glyphs placed since the texture was filled
     SDL_Texture* texture_ = nullptr;
+    int textureH_ = 0;  // rows of the texture; the atlas's are filled
     SDL_Renderer* textureRenderer_ = nullptr;
 };
 

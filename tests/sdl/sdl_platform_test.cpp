@@ -281,6 +281,46 @@ TEST_F(SdlTest, TrueTypeTextWidthIsTheSumOfAdvancesAndInkStaysInTheLineBox) {
     EXPECT_EQ(ink.bottom, 100 + 17 - 1);
 }
 
+// Glyphs are rasterised as each is first measured or drawn, so where one lands in the atlas
+// depends on what was drawn before it; the text must look the same whatever that was: drawn
+// at once, or after a glyph added to a texture already made, and the rest measured backwards
+// (which outgrows that texture).
+TEST_F(SdlTest, TextLooksTheSameWhateverOrderItsGlyphsWereFirstUsedIn) {
+    ASSERT_TRUE(fs::exists(kLiberationSans))
+        << "fonts-liberation is not installed (scripts/setup.sh)";
+    std::vector<std::string> lines;
+    for (int first = 32; first < 256; first += 32) {
+        std::string line;
+        for (int code = first; code < first + 32; ++code) line += static_cast<char>(code);
+        lines.push_back(line);
+    }
+    std::string backwards;
+    for (const std::string& line : lines)
+        backwards = std::string(line.rbegin(), line.rend()) + backwards;
+    std::vector<uint32_t> frames[2];
+    for (int order = 0; order < 2; ++order) {
+        SdlPlatform& machine = Open();
+        machine.LoadFont(kLiberationSans, 18);
+        ASSERT_FALSE(machine.UsingBuiltinFont());
+        machine.Clear();
+        machine.SetColour(0, 0, 0);
+        if (order == 1) {
+            machine.DrawText("0", 0, 0);
+            machine.Show();
+            machine.DrawText("1", 0, 0);
+            machine.Show();
+            EXPECT_GT(machine.TextWidth(backwards), 0);
+            machine.Clear();
+        }
+        for (size_t i = 0; i < lines.size(); ++i)
+            machine.DrawText(lines[i], 10, 20 + 30 * static_cast<int>(i));
+        machine.DrawText("10", 10, 300);
+        frames[order] = Grab();
+    }
+    EXPECT_EQ(FindInk(frames[0], width_, 0, 0, width_, height_).darkest, 0) << "text drawn";
+    EXPECT_TRUE(frames[0] == frames[1]) << "the same text looks different";
+}
+
 TEST_F(SdlTest, MissingFontFileFallsBackToTheSystemsMatchForItsFamily) {
     SdlPlatform& machine = Open();
     machine.LoadFont("\\fonts\\Arial.ttf", 18);  // "windir" unset: no such file here
