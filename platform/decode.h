@@ -2,16 +2,53 @@
 // Pure: no window or audio device needed, so tests and fuzzers call them alone.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tav {
 
+// Bytes left unset until their owner fills them, freed in one go. A std::vector of bytes
+// zeroes each one as it grows and visits each again as it goes: in the browser's build for
+// size that is a call a byte, a quarter of the time the pictures took to load.
+class PixelBytes {
+public:
+    PixelBytes() = default;
+    PixelBytes(PixelBytes&& other) noexcept
+        : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)) {}
+    PixelBytes& operator=(PixelBytes&& other) noexcept {
+        bytes_ = std::move(other.bytes_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+    // size bytes, their values unset.
+    void Allocate(size_t size) {
+        bytes_.reset(new uint8_t[size]);
+        size_ = size;
+    }
+    size_t size() const { return size_; }
+    uint8_t* data() { return bytes_.get(); }
+    const uint8_t* data() const { return bytes_.get(); }
+    const uint8_t* begin() const { return bytes_.get(); }
+    const uint8_t* end() const { return bytes_.get() + size_; }
+    uint8_t& operator[](size_t i) { return bytes_[i]; }
+    const uint8_t& operator[](size_t i) const { return bytes_[i]; }
+    bool operator==(const PixelBytes& other) const {
+        return size_ == other.size_ && std::equal(begin(), end(), other.begin());
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t size_ = 0;
+};
+
 struct DecodedImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // width * height * 4, rows top to bottom
+    PixelBytes rgba;  // width * height * 4, rows top to bottom
 };
 
 // Decodes a PNG (grey, RGB, grey + alpha or RGBA, any bit depth) to 8-bit

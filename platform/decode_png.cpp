@@ -84,7 +84,7 @@ bool ReadPicture(png_structp png, png_infop info, Reader* reader) {
 
     reader->image.width = static_cast<int>(width);
     reader->image.height = static_cast<int>(height);
-    reader->image.rgba.resize(size_t{width} * height * 4);
+    reader->image.rgba.Allocate(size_t{width} * height * 4);  // each row filled below
     reader->rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
         reader->rows[y] = reader->image.rgba.data() + size_t{y} * width * 4;
