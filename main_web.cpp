@@ -6,6 +6,7 @@
 // A page has no reliable end: the tab may simply be closed. So here the table is saved as soon
 // as a name enters it and the options byte as soon as the volume changes, each copied to the
 // browser's storage at once, besides the saves at the end that every target makes.
+#include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -41,6 +42,13 @@ void Mark(Step step) {
         static_cast<int>(step));
 }
 
+// Hands the drawing commands given so far (the renderer's shaders, the pictures' uploads) to
+// the browser's GPU process now. Start-up is one long task, in which the browser keeps them
+// until the program first needs an answer from the GPU process (at the first frame), and that
+// answer then waits for all of the work at once; handed over as each step ends, it is done
+// while the program goes on with the next.
+void HandOverDrawing() { glFlush(); }
+
 // The desktop platform, with the timer wait moved out of the frame: the frame's own wait only
 // handles what arrived and uses up the ticks that have passed; the time between ticks is spent
 // in the browser, between animation frames.
@@ -50,11 +58,13 @@ public:
         const bool opened = SdlPlatform::OpenWindow(title, width, height, error);
         ticks_ = tav::TickSchedule(BrowserNowUs());  // the frame timer starts with the window
         Mark(Step::Window);
+        if (opened) HandOverDrawing();
         return opened;
     }
     tav::ImageId LoadImage(const std::string& path, int frames, std::string* error) override {
         const tav::ImageId image = SdlPlatform::LoadImage(path, frames, error);
         Mark(Step::Picture);
+        if (image >= 0) HandOverDrawing();
         return image;
     }
     void LoadFont(const std::string& path, int pixelSize) override {
