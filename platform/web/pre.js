@@ -15,23 +15,42 @@
   Module['preInit'].push(function () {
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
-    // The page opened the database while the program loaded (site.js); it is used when laid
-    // out as this file system keeps its own, else the file system opens its own.
-    Promise.resolve(Module['tavPlayerFiles']).then(function (db) {
-      if (db && IDBFS.DB_VERSION === db.version && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) &&
-          !IDBFS.dbs['/save']) {
+    function done(err) {
+      // Without IndexedDB (a private window may refuse it) the game starts with the default
+      // table and keeps its files for this visit only.
+      if (err) console.warn('player files: IndexedDB could not be read: ' + err);
+      performance.mark('tav-idb-read');
+      read = true;
+      if (waited) removeRunDependency('tav-player-files');
+    }
+    // The page opened the database while the program loaded and read its files (site.js);
+    // they are used when it is laid out as this file system keeps its own: each file and
+    // folder put in place as the file system's own read would (parents first), and the
+    // database kept for the writes. Else the file system opens and reads its own.
+    Promise.resolve(Module['tavPlayerFiles']).then(function (found) {
+      var db = found && found.db;
+      var ours = db && IDBFS.DB_VERSION === db.version &&
+        db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) && !IDBFS.dbs['/save'];
+      if (ours) {
         IDBFS.dbs['/save'] = db;
       } else if (db) {
         db.close();
       }
-      FS.syncfs(true, function (err) {
-        // Without IndexedDB (a private window may refuse it) the game starts with the default
-        // table and keeps its files for this visit only.
-        if (err) console.warn('player files: IndexedDB could not be read: ' + err);
-        performance.mark('tav-idb-read');
-        read = true;
-        if (waited) removeRunDependency('tav-player-files');
+      if (!ours || !found.paths || !found.entries || found.paths.length !== found.entries.length) {
+        FS.syncfs(true, done);
+        return;
+      }
+      var order = found.paths.map(function (path, i) { return i; });
+      order.sort(function (a, b) {
+        return found.paths[a] < found.paths[b] ? -1 : found.paths[a] > found.paths[b] ? 1 : 0;
       });
+      var failed = null;
+      order.forEach(function (i) {
+        if (!failed) {
+          IDBFS.storeLocalEntry(found.paths[i], found.entries[i], function (err) { failed = err; });
+        }
+      });
+      done(failed);
     });
   });
   Module['preRun'] = Module['preRun'] || [];

@@ -106,10 +106,27 @@ performance.mark('tav-page');
         'A current Firefox, Chrome, Edge or Safari can.');
     return;
   }
-  // The player's files (the table and the options) are read from the browser's IndexedDB
-  // before the program starts (pre.js). Its database is opened here, while the program
-  // loads. Laid out as the program's file system keeps it (version 21, one store of files
-  // with an index of their times); pre.js takes it only if that is still so.
+  // The player's files (the table and the options) are in the browser's IndexedDB, which the
+  // program's file system reads before the program starts (pre.js). Its database is opened
+  // here, while the program loads, and its files read at once: laid out as that file system
+  // keeps them (version 21, one store of files by path with an index of their times), which
+  // pre.js checks before it takes the database and the files. Without them (a read that
+  // failed), the file system reads the files itself.
+  function readAll(db) {
+    return new Promise(function (resolve) {
+      try {
+        var store = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+        var paths = store.getAllKeys();
+        var entries = store.getAll();
+        entries.onsuccess = function () {
+          resolve({ db: db, paths: paths.result, entries: entries.result });
+        };
+        entries.onerror = function (event) { event.preventDefault(); resolve({ db: db }); };
+      } catch (e) {
+        resolve({ db: db });
+      }
+    });
+  }
   var playerFiles = new Promise(function (resolve) {
     try {
       var open = indexedDB.open('/save', 21);
@@ -121,7 +138,7 @@ performance.mark('tav-page');
           store.createIndex('timestamp', 'timestamp', { unique: false });
         }
       };
-      open.onsuccess = function () { resolve(open.result); };
+      open.onsuccess = function () { resolve(readAll(open.result)); };
       open.onerror = function (event) { event.preventDefault(); resolve(null); };
     } catch (e) {
       resolve(null);  // no IndexedDB here: the program says so as it reads the files
