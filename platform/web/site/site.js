@@ -106,45 +106,6 @@ performance.mark('tav-page');
         'A current Firefox, Chrome, Edge or Safari can.');
     return;
   }
-  // The player's files (the table and the options) are in the browser's IndexedDB, which the
-  // program's file system reads before the program starts (pre.js). Its database is opened
-  // here, while the program loads, and its files read at once: laid out as that file system
-  // keeps them (version 21, one store of files by path with an index of their times), which
-  // pre.js checks before it takes the database and the files. Without them (a read that
-  // failed), the file system reads the files itself.
-  function readAll(db) {
-    return new Promise(function (resolve) {
-      try {
-        var store = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
-        var paths = store.getAllKeys();
-        var entries = store.getAll();
-        entries.onsuccess = function () {
-          resolve({ db: db, paths: paths.result, entries: entries.result });
-        };
-        entries.onerror = function (event) { event.preventDefault(); resolve({ db: db }); };
-      } catch (e) {
-        resolve({ db: db });
-      }
-    });
-  }
-  var playerFiles = new Promise(function (resolve) {
-    try {
-      var open = indexedDB.open('/save', 21);
-      open.onupgradeneeded = function () {
-        var store = open.result.objectStoreNames.contains('FILE_DATA')
-          ? open.transaction.objectStore('FILE_DATA')
-          : open.result.createObjectStore('FILE_DATA');
-        if (!store.indexNames.contains('timestamp')) {
-          store.createIndex('timestamp', 'timestamp', { unique: false });
-        }
-      };
-      open.onsuccess = function () { resolve(readAll(open.result)); };
-      open.onerror = function (event) { event.preventDefault(); resolve(null); };
-    } catch (e) {
-      resolve(null);  // no IndexedDB here: the program says so as it reads the files
-    }
-  });
-
   if (!webglWorks()) {
     say('This browser offers no WebGL, which the game draws with. ' +
         'Turn on hardware acceleration, or try another browser.');
@@ -159,7 +120,7 @@ performance.mark('tav-page');
 
   window.Module = {
     canvas: canvas,
-    tavPlayerFiles: playerFiles,
+    tavPlayerFiles: window.tavPlayerFiles,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); errors.push(text); },
     // No setStatus: given one, the program's script would start main() a timer's tick later,
