@@ -790,13 +790,37 @@ test('damaged H.score: the whole records are kept, the game plays on', async ({ 
   await context.close();
 });
 
-// The player's files are read beside the program's instantiation and the data's unpacking
-// (platform/web/pre.js); here the database the page opened reaches the program only once both
-// data packages are unpacked, and a tenth of a second later: the unpacking must not wait for
-// the files (else the game never starts), and main() must.
-test('the player\'s files read late: the game starts with them', async ({ browser, server }) => {
+// A table stored before the visit, with the page changed by an init script: the game starts
+// with it, and writes it back at the end (a game exited at once). Gives the start's marks.
+async function storedTableReachesTheGame(browser, server, init, who) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  await context.addInitScript(onModule((m) => {
+  await context.addInitScript(init);
+  const page = await context.newPage();
+  await page.goto(server.url + 'LICENSE.txt');
+  const kept = encodeTable([[who, 88888]]);
+  await writePlayerFile(page, 'H.score', kept);
+  await openGame(page, server.url);
+  const at = await page.evaluate(() => Object.fromEntries(['tav-data-unpacked', 'tav-idb-read',
+    'tav-main'].map((name) => [name, (performance.getEntriesByName(name).pop() || { startTime: NaN }).startTime])));
+  log(`  data unpacked ${at['tav-data-unpacked'].toFixed(0)} ms, files read ` +
+    `${at['tav-idb-read'].toFixed(0)} ms, main() ${at['tav-main'].toFixed(0)} ms`);
+  await startGame(page);
+  await finalClick(page, 32, 32);  // exit: the table is written
+  await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => b.length !== kept.length, 'the table is written at the end'));
+  log(`  table: ${JSON.stringify(table)}`);
+  check(table[0][0] === who && table[0][1] === 88888, 'the stored table leads the table written');
+  await context.close();
+  return at;
+}
+
+// The player's files are read beside the program's instantiation and the data's unpacking
+// (platform/web/pre.js); here the database the page opened, and the files it read from it,
+// reach the program only once both data packages are unpacked, and a tenth of a second later:
+// the unpacking must not wait for the files (else the game never starts), and main() must.
+test('the player\'s files read late: the game starts with them', async ({ browser, server }) => {
+  const at = await storedTableReachesTheGame(browser, server, onModule((m) => {
     if (!m.tavPlayerFiles || m.tavPlayerFiles.late) return;
     const files = m.tavPlayerFiles;
     m.tavPlayerFiles = new Promise((resolve) => {
@@ -806,26 +830,18 @@ test('the player\'s files read late: the game starts with them', async ({ browse
       })();
     });
     m.tavPlayerFiles.late = true;
-  }));
-  const page = await context.newPage();
-  await page.goto(server.url + 'LICENSE.txt');
-  const kept = encodeTable([['LATE', 88888]]);
-  await writePlayerFile(page, 'H.score', kept);
-  await openGame(page, server.url);
-  const at = await page.evaluate(() => Object.fromEntries(['tav-data-unpacked', 'tav-idb-read',
-    'tav-main'].map((name) => [name, (performance.getEntriesByName(name).pop() || { startTime: NaN }).startTime])));
-  log(`  data unpacked ${at['tav-data-unpacked'].toFixed(0)} ms, files read ` +
-    `${at['tav-idb-read'].toFixed(0)} ms, main() ${at['tav-main'].toFixed(0)} ms`);
+  }), 'LATE');
   check(at['tav-data-unpacked'] < at['tav-idb-read'], 'the data was unpacked before the files were read');
   check(at['tav-idb-read'] < at['tav-main'], 'main() began once the files were read');
-  await startGame(page);
-  await finalClick(page, 32, 32);  // exit: the table is written
-  await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
-  const table = decodeTable(await waitPlayerFile(page, 'H.score',
-    (b) => b.length !== kept.length, 'the table is written at the end'));
-  log(`  table: ${JSON.stringify(table)}`);
-  check(table[0][0] === 'LATE' && table[0][1] === 88888, 'the table read late leads the table written');
-  await context.close();
+});
+
+// The page reads the player's files as it opens their database (index.html); where that read
+// fails, the program's file system reads them itself.
+test('the page cannot read the player\'s files: the program reads them', async ({ browser, server }) => {
+  // The file system reads with cursors, the page with getAll.
+  await storedTableReachesTheGame(browser, server, `IDBObjectStore.prototype.getAll = function () {
+    throw new DOMException('refused here', 'UnknownError');
+  };`, 'SELF');
 });
 
 test('a missing .data file: the page says so', async ({ browser, site }) => {
