@@ -23,7 +23,7 @@
       read = true;
       if (waited) removeRunDependency('tav-player-files');
     }
-    // The page opened the database while the program loaded and read its files (site.js);
+    // The page opened the database and read its files as it began (index.html's head);
     // they are used when it is laid out as this file system keeps its own: each file and
     // folder put in place as the file system's own read would (parents first), and the
     // database kept for the writes. Else the file system opens and reads its own.
