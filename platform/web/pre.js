@@ -44,11 +44,11 @@
       order.sort(function (a, b) {
         return found.paths[a] < found.paths[b] ? -1 : found.paths[a] > found.paths[b] ? 1 : 0;
       });
+      // One that cannot be put in place is reported, and the rest are put in place all the
+      // same: a file left out would be taken for one deleted, and deleted at the next save.
       var failed = null;
       order.forEach(function (i) {
-        if (!failed) {
-          IDBFS.storeLocalEntry(found.paths[i], found.entries[i], function (err) { failed = err; });
-        }
+        IDBFS.storeLocalEntry(found.paths[i], found.entries[i], function (err) { failed = failed || err; });
       });
       done(failed);
     });

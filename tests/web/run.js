@@ -792,13 +792,14 @@ test('damaged H.score: the whole records are kept, the game plays on', async ({ 
 
 // A table stored before the visit, with the page changed by an init script: the game starts
 // with it, and writes it back at the end (a game exited at once). Gives the start's marks.
-async function storedTableReachesTheGame(browser, server, init, who) {
+async function storedTableReachesTheGame(browser, server, init, who, prepare) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  await context.addInitScript(init);
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   await page.goto(server.url + 'LICENSE.txt');
   const kept = encodeTable([[who, 88888]]);
   await writePlayerFile(page, 'H.score', kept);
+  if (prepare) await prepare(page);
   await openGame(page, server.url);
   const at = await page.evaluate(() => Object.fromEntries(['tav-data-unpacked', 'tav-idb-read',
     'tav-main'].map((name) => [name, (performance.getEntriesByName(name).pop() || { startTime: NaN }).startTime])));
@@ -842,6 +843,21 @@ test('the page cannot read the player\'s files: the program reads them', async (
   await storedTableReachesTheGame(browser, server, `IDBObjectStore.prototype.getAll = function () {
     throw new DOMException('refused here', 'UnknownError');
   };`, 'SELF');
+});
+
+// A record of the database that is neither a file nor a folder, its path before the player's
+// files: the file system refuses it, and the files after it are read all the same.
+test('a record that is no file among the player\'s files: the files after it are read', async ({ browser, server }) => {
+  await storedTableReachesTheGame(browser, server, null, 'AFTER', (page) => page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/save', 21);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o20644 }, '/save/0-not-a-file');
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  })));
 });
 
 test('a missing .data file: the page says so', async ({ browser, site }) => {
