@@ -769,6 +769,18 @@ test('the canvas follows the page: a zoom to 200 %, full screen', async ({ brows
   }
 });
 
+// Starts a game and exits it at once, which writes the table: the table written (H.score
+// other than the bytes stored before), decoded.
+async function tableWrittenAtExit(page, stored) {
+  await startGame(page);
+  await finalClick(page, 32, 32);  // exit: the table is written
+  await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => b.length !== stored.length, 'the table is written at the end'));
+  log(`  table: ${JSON.stringify(table)}`);
+  return table;
+}
+
 test('damaged H.score: the whole records are kept, the game plays on', async ({ browser, server }) => {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
@@ -777,12 +789,7 @@ test('damaged H.score: the whole records are kept, the game plays on', async ({ 
   const damaged = whole.concat([200, 0, 0, 0, 65, 66]);  // a third record cut short
   await writePlayerFile(page, 'H.score', damaged);
   await openGame(page, server.url);
-  await startGame(page);
-  await finalClick(page, 32, 32);  // exit: the table is written
-  await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
-  const table = decodeTable(await waitPlayerFile(page, 'H.score',
-    (b) => b.length !== damaged.length, 'the table is written at the end'));
-  log(`  table: ${JSON.stringify(table)}`);
+  const table = await tableWrittenAtExit(page, damaged);
   check(table.length === 5 && table[0][0] === 'KEPT' && table[0][1] === 77777 &&
     table[1][0] === 'ALSO' && table[1][1] === 66666,
   'the two whole records are kept, the rest of the table is filled');
@@ -805,12 +812,7 @@ async function storedTableReachesTheGame(browser, server, init, who, prepare) {
     'tav-main'].map((name) => [name, (performance.getEntriesByName(name).pop() || { startTime: NaN }).startTime])));
   log(`  data unpacked ${at['tav-data-unpacked'].toFixed(0)} ms, files read ` +
     `${at['tav-idb-read'].toFixed(0)} ms, main() ${at['tav-main'].toFixed(0)} ms`);
-  await startGame(page);
-  await finalClick(page, 32, 32);  // exit: the table is written
-  await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
-  const table = decodeTable(await waitPlayerFile(page, 'H.score',
-    (b) => b.length !== kept.length, 'the table is written at the end'));
-  log(`  table: ${JSON.stringify(table)}`);
+  const table = await tableWrittenAtExit(page, kept);
   check(table[0][0] === who && table[0][1] === 88888, 'the stored table leads the table written');
   await context.close();
   return at;
