@@ -6,55 +6,65 @@
 // the page's timeline (performance.mark, read by bench/web/run.js).
 //
 // The player's files are read as soon as the program's script has run (preInit), while the
-// program is instantiated and the data unpacked, not after them: main() waits for the read
-// only from the data's unpacking on (preRun), so that the unpacking need not wait for it.
+// program is instantiated and the data unpacked, not after them. They are put in place in the
+// file system only from preRun on, once the program's memory exists (the file system copies
+// what it writes through it; the read may well answer before the instantiation ends), and
+// main() waits for that from then on, so that the data's unpacking need not wait for it.
 (function () {
+  var answer = null;    // the page's read, once it has answered: { found }
+  var started = false;  // preRun has come: the program's memory is there
   var read = false;
   var waited = false;
+  function done(err) {
+    // Without IndexedDB (a private window may refuse it) the game starts with the default
+    // table and keeps its files for this visit only.
+    if (err) console.warn('player files: IndexedDB could not be read: ' + err);
+    performance.mark('tav-idb-read');
+    read = true;
+    if (waited) removeRunDependency('tav-player-files');
+  }
+  // The page opened the database and read its files as it began (index.html's head);
+  // they are used when it is laid out as this file system keeps its own: each file and
+  // folder put in place as the file system's own read would (parents first), and the
+  // database kept for the writes. Else the file system opens and reads its own.
+  function putInPlace(found) {
+    var db = found && found.db;
+    var ours = db && IDBFS.DB_VERSION === db.version &&
+      db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) && !IDBFS.dbs['/save'];
+    if (ours) {
+      IDBFS.dbs['/save'] = db;
+    } else if (db) {
+      db.close();
+    }
+    if (!ours || !found.paths || !found.entries || found.paths.length !== found.entries.length) {
+      FS.syncfs(true, done);
+      return;
+    }
+    var order = found.paths.map(function (path, i) { return i; });
+    order.sort(function (a, b) {
+      return found.paths[a] < found.paths[b] ? -1 : found.paths[a] > found.paths[b] ? 1 : 0;
+    });
+    // One that cannot be put in place is reported, and the rest are put in place all the
+    // same: a file left out would be taken for one deleted, and deleted at the next save.
+    var failed = null;
+    order.forEach(function (i) {
+      IDBFS.storeLocalEntry(found.paths[i], found.entries[i], function (err) { failed = failed || err; });
+    });
+    done(failed);
+  }
   Module['preInit'] = Module['preInit'] || [];
   Module['preInit'].push(function () {
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
-    function done(err) {
-      // Without IndexedDB (a private window may refuse it) the game starts with the default
-      // table and keeps its files for this visit only.
-      if (err) console.warn('player files: IndexedDB could not be read: ' + err);
-      performance.mark('tav-idb-read');
-      read = true;
-      if (waited) removeRunDependency('tav-player-files');
-    }
-    // The page opened the database and read its files as it began (index.html's head);
-    // they are used when it is laid out as this file system keeps its own: each file and
-    // folder put in place as the file system's own read would (parents first), and the
-    // database kept for the writes. Else the file system opens and reads its own.
     Promise.resolve(Module['tavPlayerFiles']).then(function (found) {
-      var db = found && found.db;
-      var ours = db && IDBFS.DB_VERSION === db.version &&
-        db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) && !IDBFS.dbs['/save'];
-      if (ours) {
-        IDBFS.dbs['/save'] = db;
-      } else if (db) {
-        db.close();
-      }
-      if (!ours || !found.paths || !found.entries || found.paths.length !== found.entries.length) {
-        FS.syncfs(true, done);
-        return;
-      }
-      var order = found.paths.map(function (path, i) { return i; });
-      order.sort(function (a, b) {
-        return found.paths[a] < found.paths[b] ? -1 : found.paths[a] > found.paths[b] ? 1 : 0;
-      });
-      // One that cannot be put in place is reported, and the rest are put in place all the
-      // same: a file left out would be taken for one deleted, and deleted at the next save.
-      var failed = null;
-      order.forEach(function (i) {
-        IDBFS.storeLocalEntry(found.paths[i], found.entries[i], function (err) { failed = failed || err; });
-      });
-      done(failed);
+      answer = { found: found };
+      if (started) putInPlace(found);
     });
   });
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
+    started = true;
+    if (answer) putInPlace(answer.found);
     if (read) return;
     waited = true;
     addRunDependency('tav-player-files');

@@ -798,8 +798,9 @@ test('damaged H.score: the whole records are kept, the game plays on', async ({ 
 });
 
 // A table stored before the visit, with the page changed by an init script: the game starts
-// with it, and writes it back at the end (a game exited at once). Gives the start's marks.
-async function storedTableReachesTheGame(browser, server, init, who, prepare) {
+// with it, and writes it back at the end (a game exited at once). Gives the start's marks,
+// and those named in `marks`.
+async function storedTableReachesTheGame(browser, server, init, who, prepare, marks = []) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
@@ -808,8 +809,8 @@ async function storedTableReachesTheGame(browser, server, init, who, prepare) {
   await writePlayerFile(page, 'H.score', kept);
   if (prepare) await prepare(page);
   await openGame(page, server.url);
-  const at = await page.evaluate(() => Object.fromEntries(['tav-data-unpacked', 'tav-idb-read',
-    'tav-main'].map((name) => [name, (performance.getEntriesByName(name).pop() || { startTime: NaN }).startTime])));
+  const at = await page.evaluate((names) => Object.fromEntries(['tav-data-unpacked', 'tav-idb-read',
+    'tav-main', ...names].map((name) => [name, (performance.getEntriesByName(name).pop() || { startTime: NaN }).startTime])), marks);
   log(`  data unpacked ${at['tav-data-unpacked'].toFixed(0)} ms, files read ` +
     `${at['tav-idb-read'].toFixed(0)} ms, main() ${at['tav-main'].toFixed(0)} ms`);
   const table = await tableWrittenAtExit(page, kept);
@@ -836,6 +837,27 @@ test('the player\'s files read late: the game starts with them', async ({ browse
   }), 'LATE');
   check(at['tav-data-unpacked'] < at['tav-idb-read'], 'the data was unpacked before the files were read');
   check(at['tav-idb-read'] < at['tav-main'], 'main() began once the files were read');
+});
+
+// The other order: the files reach the program while it is still being instantiated, before
+// its memory exists (served from the offline copy, the database often answers that soon).
+// They must wait for the memory to be put in place: else the game started with the default
+// table, and its next save deleted the stored one.
+test('the player\'s files read early: the game starts with them', async ({ browser, server }) => {
+  const at = await storedTableReachesTheGame(browser, server, onModule((m) => {
+    if (!m.instantiateWasm || m.instantiateWasm.held) return;
+    const instantiate = m.instantiateWasm;
+    m.instantiateWasm = function (imports, done) {
+      Promise.resolve(m.tavPlayerFiles).then(() => {
+        performance.mark('tav-test-files-answered');
+        setTimeout(() => instantiate.call(this, imports, done), 100);
+      });
+      return {};
+    };
+    m.instantiateWasm.held = true;
+  }), 'EARLY', null, ['tav-test-files-answered', 'tav-instantiated']);
+  check(at['tav-test-files-answered'] < at['tav-instantiated'],
+    'the files were answered before the program was instantiated');
 });
 
 // The page reads the player's files as it opens their database (index.html); where that read
