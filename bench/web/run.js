@@ -13,8 +13,8 @@
 //
 //   node bench/web/run.js <site folder> [runs] [--no-idle] [--before <site folder>]
 //     writes bench-web.md beside the site; --no-idle leaves the idle CPU out; --before times a
-//     second site (the build before a change) in the same runs, its cold and warm start and
-//     its break-down beside the first's, the three pages in turn
+//     second site (the build before a change) in the same runs, its cold and warm start, its
+//     break-down beside the first's and its first visit's bytes at 1x, the three pages in turn
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -145,6 +145,7 @@ async function offlineCopyDone(page) {
     bare: { cold: [], warm: [] } };
   const steps = { before: [], game: [] };
   const visits = [];
+  const visitsBefore = [];
   for (let i = 0; i < RUNS; i++) {
     for (const which of [...(beforeSite ? ['before'] : []), 'game', 'bare']) {
       const context = await browser.newContext({ viewport: VIEWPORT });
@@ -157,7 +158,7 @@ async function offlineCopyDone(page) {
         steps[which].push(await timeline(page));
         await offlineCopyDone(page);
         await sleep(500);
-        if (which === 'game') visits.push(site.log.map((r) => ({ ...r })));
+        (which === 'game' ? visits : visitsBefore).push(served.log.map((r) => ({ ...r })));
         await page.reload();
       } else {
         await page.goto(bare.url + 'bare.html?picture=first.png');
@@ -268,6 +269,11 @@ async function offlineCopyDone(page) {
   out(`A first visit at 1x, offline copy included (host.js: gzip, ETag, max-age=600): ` +
       `${kb(median(totals))} kB in ${mid.length} requests (median of ${RUNS}; all: ${totals.map(kb).join(', ')})`);
   out(`A first visit at 2x (deviceScaleFactor 2), offline copy included: ${kb(bytesOf(sharp))} kB in ${sharp.length} requests`);
+  if (BEFORE) {
+    const before = visitsBefore.map(bytesOf);
+    out(`The same before: ${kb(median(before))} kB in ` +
+        `${visitsBefore[before.indexOf(median(before))].length} requests (median of ${RUNS})`);
+  }
   const at1 = byFile(mid), at2 = byFile(sharp);
   const paths = [...new Set([...Object.keys(at1), ...Object.keys(at2)])]
     .sort((a, b) => ((at2[b] || at1[b]).bytes - (at2[a] || at1[a]).bytes));
