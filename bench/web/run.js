@@ -144,8 +144,7 @@ async function offlineCopyDone(page) {
   const times = { before: { cold: [], warm: [] }, game: { cold: [], warm: [] },
     bare: { cold: [], warm: [] } };
   const steps = { before: [], game: [] };
-  const visits = [];
-  const visitsBefore = [];
+  const visits = { before: [], game: [] };
   for (let i = 0; i < RUNS; i++) {
     for (const which of [...(beforeSite ? ['before'] : []), 'game', 'bare']) {
       const context = await browser.newContext({ viewport: VIEWPORT });
@@ -158,7 +157,7 @@ async function offlineCopyDone(page) {
         steps[which].push(await timeline(page));
         await offlineCopyDone(page);
         await sleep(500);
-        (which === 'game' ? visits : visitsBefore).push(served.log.map((r) => ({ ...r })));
+        visits[which].push(served.log.map((r) => ({ ...r })));
         await page.reload();
       } else {
         await page.goto(bare.url + 'bare.html?picture=first.png');
@@ -253,8 +252,12 @@ async function offlineCopyDone(page) {
 
   // The first visit's transfer: the median run's at 1x, and the one at 2x, by file.
   const bytesOf = (visit) => visit.reduce((t, r) => t + r.bytes, 0);
-  const totals = visits.map(bytesOf);
-  const mid = visits[totals.indexOf(median(totals))];
+  // A site's median visit at 1x and the bytes of each.
+  const medianVisit = (list) => {
+    const totals = list.map(bytesOf);
+    return { visit: list[totals.indexOf(median(totals))], totals };
+  };
+  const { visit: mid, totals } = medianVisit(visits.game);
   const byFile = (visit) => {
     const files = {};
     for (const r of visit) {
@@ -270,9 +273,8 @@ async function offlineCopyDone(page) {
       `${kb(median(totals))} kB in ${mid.length} requests (median of ${RUNS}; all: ${totals.map(kb).join(', ')})`);
   out(`A first visit at 2x (deviceScaleFactor 2), offline copy included: ${kb(bytesOf(sharp))} kB in ${sharp.length} requests`);
   if (BEFORE) {
-    const before = visitsBefore.map(bytesOf);
-    out(`The same before: ${kb(median(before))} kB in ` +
-        `${visitsBefore[before.indexOf(median(before))].length} requests (median of ${RUNS})`);
+    const before = medianVisit(visits.before);
+    out(`The same before: ${kb(bytesOf(before.visit))} kB in ${before.visit.length} requests (median of ${RUNS})`);
   }
   const at1 = byFile(mid), at2 = byFile(sharp);
   const paths = [...new Set([...Object.keys(at1), ...Object.keys(at2)])]
