@@ -59,9 +59,22 @@ endforeach()
 target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2 freetype
   vorbisfile vorbis ogg png16 z)
 set_target_properties(tavrimo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TAV_SITE_DIR})
+# The program's JavaScript (Emscripten's runtime, its OpenGL and file system, SDL's browser
+# parts, platform/web/pre.js) goes through Closure Compiler, which renames what the page never
+# names and leaves out what nothing calls: 49.6 kB gzipped before, 31.6 kB after. Debian's
+# closure-compiler is too old for this Emscripten; scripts/web.sh installs the release it was
+# made with from npm and names its binary here.
+set(TAV_CLOSURE_COMPILER "" CACHE FILEPATH
+  "Closure Compiler's binary (cmake/web/closure/, installed by scripts/web.sh)")
+if(NOT EXISTS "${TAV_CLOSURE_COMPILER}")
+  message(FATAL_ERROR "No Closure Compiler at '${TAV_CLOSURE_COMPILER}': build with bash scripts/web.sh")
+endif()
+set_target_properties(tavrimo PROPERTIES CXX_LINKER_LAUNCHER
+  "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs;EM_CLOSURE_COMPILER=${TAV_CLOSURE_COMPILER}")
 target_link_options(tavrimo PRIVATE
   # For size: the whole program is downloaded on the first visit.
   -Oz
+  --closure 1
   -sMALLOC=emmalloc
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web

@@ -27,8 +27,10 @@
   // they are used when it is laid out as this file system keeps its own: each file and
   // folder put in place as the file system's own read would (parents first), and the
   // database kept for the writes. Else the file system opens and reads its own.
+  // Its answer's fields are named in quotes: the page's script is not compiled with this one,
+  // and Closure Compiler would rename them otherwise.
   function putInPlace(found) {
-    var db = found && found.db;
+    var db = found && found['db'];
     var ours = db && IDBFS.DB_VERSION === db.version &&
       db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) && !IDBFS.dbs['/save'];
     if (ours) {
@@ -36,19 +38,19 @@
     } else if (db) {
       db.close();
     }
-    if (!ours || !found.paths || !found.entries || found.paths.length !== found.entries.length) {
+    if (!ours || !found['paths'] || !found['entries'] || found['paths'].length !== found['entries'].length) {
       FS.syncfs(true, done);
       return;
     }
-    var order = found.paths.map(function (path, i) { return i; });
+    var order = found['paths'].map(function (path, i) { return i; });
     order.sort(function (a, b) {
-      return found.paths[a] < found.paths[b] ? -1 : found.paths[a] > found.paths[b] ? 1 : 0;
+      return found['paths'][a] < found['paths'][b] ? -1 : found['paths'][a] > found['paths'][b] ? 1 : 0;
     });
     // One that cannot be put in place is reported, and the rest are put in place all the
     // same: a file left out would be taken for one deleted, and deleted at the next save.
     var failed = null;
     order.forEach(function (i) {
-      IDBFS.storeLocalEntry(found.paths[i], found.entries[i], function (err) { failed = failed || err; });
+      IDBFS.storeLocalEntry(found['paths'][i], found['entries'][i], function (err) { failed = failed || err; });
     });
     done(failed);
   }

@@ -12,11 +12,7 @@ out=$root/build-web/tests
 [ -f "$root/build-web/site/tavrimo.wasm" ] || { echo "web tests: no build (bash scripts/web.sh)" >&2; exit 1; }
 command -v chromium >/dev/null || { echo "web tests: no chromium (bash scripts/setup.sh web)" >&2; exit 1; }
 
-if [ ! -d "$here/node_modules/playwright-core" ] ||
-    ! cmp -s "$here/package-lock.json" "$here/node_modules/.tav-lock.json"; then
-    (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-    cp "$here/package-lock.json" "$here/node_modules/.tav-lock.json"
-fi
+bash "$root/scripts/npm-ci.sh" "$here"
 
 rm -rf "$out"
 mkdir -p "$out"
