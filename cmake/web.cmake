@@ -100,7 +100,7 @@ add_custom_command(TARGET tavrimo POST_BUILD
     -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
   COMMENT "Naming the data package after its digest")
 set_property(TARGET tavrimo APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js
-  ${web_dir}/library_funcs.json ${TAV_WEB_DATA})
+  ${web_dir}/library_funcs.json ${TAV_WEB_DATA} ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake)
 
 # The page, its script, the manifest, the service worker, the icons and the licences.
 file(GLOB TAV_WEB_PAGE CONFIGURE_DEPENDS ${web_dir}/site/*.html ${web_dir}/site/*.js

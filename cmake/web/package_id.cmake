@@ -3,10 +3,14 @@
 # apart, so the data's own digest serves: the same data, the same name. Run as cmake -P with
 # DATA (the package) and SCRIPT (its script: the program's, or the package's own) after each
 # is made.
+# The program's script has been through Closure Compiler, which writes the name unquoted.
 file(SHA256 ${DATA} digest)
 file(READ ${SCRIPT} script)
-string(REGEX REPLACE "\"package_uuid\": ?\"[^\"]*\"" "\"package_uuid\":\"sha256-${digest}\""
-  fixed "${script}")
+set(name_pattern "(\"?package_uuid\"?: ?)\"[^\"]*\"")
+if(NOT script MATCHES "${name_pattern}")
+  message(FATAL_ERROR "${SCRIPT} names no data package (package_uuid)")
+endif()
+string(REGEX REPLACE "${name_pattern}" "\\1\"sha256-${digest}\"" fixed "${script}")
 if(NOT fixed STREQUAL script)
   file(WRITE ${SCRIPT} "${fixed}")
 endif()
