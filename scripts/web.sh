@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for the browser into build-web/site/: the libraries first (once per machine,
-# scripts/deps/web.sh) and Closure Compiler (npm), then the `web` preset. With --serve, serves the site on 127.0.0.1 and
-# prints its address (PORT picks the port, 8896 unless set).
+# scripts/deps/web.sh) and Closure Compiler (npm), then the `web` preset. With --serve, serves
+# the site on 127.0.0.1 and prints its address (PORT picks the port, 8896 unless set).
 #
 #   bash scripts/web.sh            # build
 #   bash scripts/web.sh --serve    # build, then play at the printed address

@@ -38,19 +38,19 @@
     } else if (db) {
       db.close();
     }
-    if (!ours || !found['paths'] || !found['entries'] || found['paths'].length !== found['entries'].length) {
+    var paths = ours && found['paths'];
+    var entries = ours && found['entries'];
+    if (!paths || !entries || paths.length !== entries.length) {
       FS.syncfs(true, done);
       return;
     }
-    var order = found['paths'].map(function (path, i) { return i; });
-    order.sort(function (a, b) {
-      return found['paths'][a] < found['paths'][b] ? -1 : found['paths'][a] > found['paths'][b] ? 1 : 0;
-    });
+    var order = paths.map(function (path, i) { return i; });
+    order.sort(function (a, b) { return paths[a] < paths[b] ? -1 : paths[a] > paths[b] ? 1 : 0; });
     // One that cannot be put in place is reported, and the rest are put in place all the
     // same: a file left out would be taken for one deleted, and deleted at the next save.
     var failed = null;
     order.forEach(function (i) {
-      IDBFS.storeLocalEntry(found['paths'][i], found['entries'][i], function (err) { failed = failed || err; });
+      IDBFS.storeLocalEntry(paths[i], entries[i], function (err) { failed = failed || err; });
     });
     done(failed);
   }

@@ -18,6 +18,5 @@ for f in LICENSE.txt LICENSE-font.txt manifest.webmanifest sw.js tavrimo.js tavr
     pictures-1x.data pictures-1x.js pictures-2x.data pictures-2x.js; do
     [ -f "$work/$folder/$f" ] || { echo "[zip_test] FAIL: no $f in the zip"; exit 1; }
 done
-[ -d "$here/node_modules/playwright-core" ] ||
-    (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+bash "$here/../../scripts/npm-ci.sh" "$here"
 node "$here/zip_check.js" "$work" "$folder/"
