@@ -30,13 +30,13 @@ int64_t BrowserNowUs() { return static_cast<int64_t>(emscripten_get_now() * 1000
 
 // The start-up's steps, marked on the page's timeline (performance.mark) as each one ends;
 // bench/web/run.js reads them. A step of several calls leaves one mark a call; the last counts.
-enum class Step { Main, Window, Picture, Font, Sound, SoundsDecoded };
+enum class Step { Main, Window, Picture, Font, Sound, PlayerFiles, SoundsDecoded };
 void Mark(Step step) {
     EM_ASM(
         {
             performance.mark([
                 "tav-main", "tav-window", "tav-pictures", "tav-font", "tav-sounds",
-                "tav-sounds-decoded"
+                "tav-player-files", "tav-sounds-decoded"
             ][$0]);
         },
         static_cast<int>(step));
@@ -187,25 +187,42 @@ EM_BOOL Frame(double /*time*/, void* /*data*/) {
     return EM_TRUE;
 }
 
+// The second part of the start: the player's files, then the first frame at once where its
+// tick is due (the window has been open a while by now), not at the browser's next animation
+// frame: its drawing reaches the GPU process that much sooner. The loop goes on from the next
+// animation frame.
+void Begin() {
+    tav::LoadPlayerFiles();
+    Mark(Step::PlayerFiles);
+    savedEntries = tav::scoreList.size();
+    savedVolume = tav::volumeLevel;
+    if (Frame(emscripten_get_now(), nullptr) == EM_FALSE) return;
+    emscripten_request_animation_frame_loop(&Frame, nullptr);
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t tav_frames_run() { return framesRun; }
 
+// Called by platform/web/pre.js once the player's files are in the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void tav_player_files_read() { Begin(); }
+
+// The player's files come from the browser's storage, which the page began to read as it
+// loaded; on a new browser profile that read can answer well after the program could start.
+// So main() opens the game (window, pictures, font, sounds) meanwhile, and the rest of the
+// start waits for the files only if they are not there by then.
 int main() {
     Mark(Step::Main);
     setenv("XDG_DATA_HOME", tav::kPlayerRoot, 1);
     static BrowserPlatform browser;
     machine = &browser;
-    if (!tav::StartUp(browser)) {
+    if (!tav::OpenGame(browser)) {
         Fail();
         return 1;
     }
-    savedEntries = tav::scoreList.size();
-    savedVolume = tav::volumeLevel;
-    // The first frame at once where its tick is due (the window has been open a while by
-    // now), not at the browser's next animation frame: its drawing reaches the GPU process
-    // that much sooner. The loop goes on from the next animation frame.
-    if (Frame(emscripten_get_now(), nullptr) == EM_FALSE) return 0;
-    emscripten_request_animation_frame_loop(&Frame, nullptr);
+    const bool read = EM_ASM_INT({
+        return Module["tavWhenPlayerFilesRead"](function() { Module["_tav_player_files_read"](); });
+    });
+    if (read) Begin();
     return 0;
 }

@@ -80,7 +80,7 @@ void ResetAllGlobals() {
     exitHooks.clear();
 }
 
-bool StartUp(Platform& machine) {
+bool OpenGame(Platform& machine) {
     platform = &machine;
     ResetAllGlobals();
 
@@ -101,13 +101,21 @@ bool StartUp(Platform& machine) {
         if (*sound.handle < 0)
             return ReportStartFailure(std::string("cannot load ") + sound.path, error);
     }
+    return true;
+}
 
+void LoadPlayerFiles() {
     RemoveLeftoverSaves(kOptionsPath);
     RemoveLeftoverSaves(kScorePath);
     LoadOptions();
     ScoreEntry::LoadScores();
     exitHooks.push_back(&ScoreEntry::SaveScores);
     exitHooks.push_back(&SaveOptions);
+}
+
+bool StartUp(Platform& machine) {
+    if (!OpenGame(machine)) return false;
+    LoadPlayerFiles();
     return true;
 }
 

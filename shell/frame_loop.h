@@ -16,10 +16,17 @@ class Platform;
 // Every global of the game back to its first value (start-up and tests).
 void ResetAllGlobals();
 
-// Start-up: working folder, window, images, font, sounds, options, scores,
-// exit hooks. False (after one line on standard error) when a resource or
-// the window cannot be had; nothing has been written then.
+// Start-up: OpenGame, then LoadPlayerFiles. False (after one line on standard
+// error) when a resource or the window cannot be had; nothing has been written
+// then.
 bool StartUp(Platform& machine);
+
+// Start-up in its two parts, for a target whose player's files may arrive only
+// while the first part runs (the browser's copy of them). OpenGame: working
+// folder, window, images, font, sounds; it reads and writes no player's file.
+// LoadPlayerFiles: leftover saves removed, options, scores, exit hooks.
+bool OpenGame(Platform& machine);
+void LoadPlayerFiles();
 
 // One whole frame, including the timer wait. False when the program ends.
 bool RunFrame();

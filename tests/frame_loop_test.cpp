@@ -157,6 +157,25 @@ TEST_F(StartUpTest, LoadsEverythingInOrderAndSavesAtTheEnd) {
     EXPECT_EQ(fs::file_size("Data/H.score"), 65u);
 }
 
+// In the browser the player's files may be put in place only after OpenGame: it must read
+// none of them, or the table and volume of an earlier visit would be lost at the next save.
+TEST_F(StartUpTest, OpenGameLeavesThePlayersFilesToLoadPlayerFiles) {
+    WriteBytes("Data/OPT", {3});
+    ASSERT_TRUE(OpenGame(fake));
+    EXPECT_EQ(fake.loadedSounds.size(), 6u);
+    EXPECT_EQ(volumeLevel, 1);
+    EXPECT_TRUE(scoreList.empty());
+    RunExitHooks();
+    EXPECT_EQ(ReadBytes("Data/OPT"), (std::vector<uint8_t>{3})) << "no save before the load";
+
+    LoadPlayerFiles();
+    EXPECT_EQ(volumeLevel, 3);
+    EXPECT_EQ(scoreList.size(), 5u);
+    volumeLevel = 2;
+    RunExitHooks();
+    EXPECT_EQ(ReadBytes("Data/OPT"), (std::vector<uint8_t>{2}));
+}
+
 TEST_F(StartUpTest, FontPathFollowsWindir) {
     ::setenv("windir", "C:\\WINDOWS", 1);
     EXPECT_EQ(FontPath(), "C:\\WINDOWS\\fonts\\Arial.ttf");

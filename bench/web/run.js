@@ -223,12 +223,19 @@ async function offlineCopyDone(page) {
     ['tav-pictures', 'pictures'],
     ['tav-font', 'font'],
     ['tav-sounds', 'sounds'],
+    ['tav-player-files', "player's files loaded"],
     ['first frame', 'first frame'],
     ['tav-sounds-decoded', 'after it: sounds decoded'],
   ];
-  const starts = ['tavrimo.js', 'tavrimo.wasm', 'tavrimo.data', 'pictures-1x.data'];
+  // What runs beside the steps, timed from its own request: the fetches, and the page's read
+  // of the player's files (IndexedDB), which the program's start does not wait for until it
+  // loads them (a build before that waited for it before main()).
+  const asked = {};
+  for (const f of ['tavrimo.js', 'tavrimo.wasm', 'tavrimo.data', 'pictures-1x.data'])
+    asked[`${f} fetched`] = `${f} asked`;
+  asked['tav-idb-read'] = 'tav-idb-asked';
   out('');
-  out(`Cold start, ms from navigation, median of ${RUNS} (a step's time: from the step before it ends, or for a fetch from its request):`);
+  out(`Cold start, ms from navigation, median of ${RUNS} (a step's time: from the step before it ends, or for a fetch or the IndexedDB read from its request):`);
   out('');
   const columns = pages.map(([which]) => which);
   out(BEFORE ? '| step | before: ends at | took | after: ends at | took |'
@@ -238,16 +245,18 @@ async function offlineCopyDone(page) {
     median(steps[which].map((s) => s[key] ?? NaN).filter((v) => !Number.isNaN(v)));
   const previous = { before: 0, game: 0 };
   for (const [key, label] of order) {
-    const file = starts.find((f) => key === `${f} fetched`);
     const cells = columns.map((which) => {
       const end = at(which, key);
       if (Number.isNaN(end) || end === undefined) return '| | ';
-      const took = file ? end - at(which, `${file} asked`) : end - previous[which];
-      if (!file) previous[which] = end;
+      const from = asked[key] ? at(which, asked[key]) : previous[which];
+      if (!asked[key]) previous[which] = end;
+      // A build without the request's mark: its step counted from the step before.
+      const took = end - (Number.isNaN(from) ? previous[which] : from);
+      if (asked[key] && Number.isNaN(from)) previous[which] = end;
       return `| ${end.toFixed(0)} | ${took.toFixed(0)} `;
     });
     if (cells.every((c) => c === '| | ')) continue;
-    out(`| ${label}${file ? ', from its request' : ''} ${cells.join('')}|`);
+    out(`| ${label}${asked[key] ? ', from its request' : ''} ${cells.join('')}|`);
   }
 
   // The first visit's transfer: the median run's at 1x, and the one at 2x, by file.

@@ -1,5 +1,5 @@
 // Runs in the program's module before it starts: the player's folder is the browser's
-// IndexedDB copy, read in full before main() (the game reads H.score and OPT at start-up)
+// IndexedDB copy, read in full before the game loads its table and options (H.score and OPT)
 // and written back by Module.tavSyncPlayerFiles after each save.
 //
 // The data package unpacked into the file system and the player's files read leave marks on
@@ -8,28 +8,44 @@
 // The player's files are read as soon as the program's script has run (preInit), while the
 // program is instantiated and the data unpacked, not after them. They are put in place in the
 // file system only from preRun on, once the program's memory exists (the file system copies
-// what it writes through it; the read may well answer before the instantiation ends), and
-// main() waits for that from then on, so that the data's unpacking need not wait for it.
+// what it writes through it; the read may well answer before the instantiation ends). main()
+// does not wait for them: it opens the game, then asks Module.tavWhenPlayerFilesRead whether
+// they are there, and if not, is called back once they are (main_web.cpp).
 (function () {
   var answer = null;    // the page's read, once it has answered: { found }
   var started = false;  // preRun has come: the program's memory is there
   var read = false;
-  var waited = false;
+  var then = null;      // what main() left to do once they are read
   function done(err) {
     // Without IndexedDB (a private window may refuse it) the game starts with the default
     // table and keeps its files for this visit only.
     if (err) console.warn('player files: IndexedDB could not be read: ' + err);
     performance.mark('tav-idb-read');
     read = true;
-    if (waited) removeRunDependency('tav-player-files');
+    if (then) {
+      var go = then;
+      then = null;
+      go();
+    }
   }
-  // The page opened the database and read its files as it began (index.html's head);
-  // they are used when it is laid out as this file system keeps its own: each file and
-  // folder put in place as the file system's own read would (parents first), and the
-  // database kept for the writes. Else the file system opens and reads its own.
+  // True when the files are in place; otherwise go is called once they are.
+  Module['tavWhenPlayerFilesRead'] = function (go) {
+    if (!read) then = go;
+    return read;
+  };
+  // The page opened the database and read its files as it began (index.html's head), or
+  // found there was none; the files are used when it is laid out as this file system keeps
+  // its own: each file and folder put in place as the file system's own read would (parents
+  // first), and the database kept for the writes. Else the file system opens and reads its
+  // own.
   // Its answer's fields are named in quotes: the page's script is not compiled with this one,
   // and Closure Compiler would rename them otherwise.
   function putInPlace(found) {
+    // No database yet (a first visit): no file to put in place; the first save makes it.
+    if (found && found['none']) {
+      done(null);
+      return;
+    }
     var db = found && found['db'];
     var ours = db && IDBFS.DB_VERSION === db.version &&
       db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) && !IDBFS.dbs['/save'];
@@ -67,9 +83,6 @@
   Module['preRun'].push(function () {
     started = true;
     if (answer) putInPlace(answer.found);
-    if (read) return;
-    waited = true;
-    addRunDependency('tav-player-files');
   });
 })();
 // The game finds its files by their gfx folder; a visitor of a denser screen has only the
@@ -79,11 +92,12 @@ Module['preRun'].push(function () {
   FS.mkdirTree('/share/games/tavrimo/Data/gfx');
 });
 // Emscripten runs this list last first: this runs before the data package's own step.
+// Marked before the dependency goes: the last one to go starts main() within this call.
 Module['preRun'].push(function () {
   var remove = Module['removeRunDependency'];
   Module['removeRunDependency'] = function (id) {
-    remove(id);
     if (/^datafile_/.test(id)) performance.mark('tav-data-unpacked');
+    remove(id);
   };
 });
 

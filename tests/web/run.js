@@ -822,7 +822,8 @@ async function storedTableReachesTheGame(browser, server, init, who, prepare, ma
 // The player's files are read beside the program's instantiation and the data's unpacking
 // (platform/web/pre.js); here the database the page opened, and the files it read from it,
 // reach the program only once both data packages are unpacked, and a tenth of a second later:
-// the unpacking must not wait for the files (else the game never starts), and main() must.
+// neither the unpacking nor main() waits for them (main() opens the game meanwhile), but the
+// game loads its table and options only once they are read, and then with them.
 test('the player\'s files read late: the game starts with them', async ({ browser, server }) => {
   const at = await storedTableReachesTheGame(browser, server, onModule((m) => {
     if (!m.tavPlayerFiles || m.tavPlayerFiles.late) return;
@@ -834,9 +835,10 @@ test('the player\'s files read late: the game starts with them', async ({ browse
       })();
     });
     m.tavPlayerFiles.late = true;
-  }), 'LATE');
+  }), 'LATE', null, ['tav-player-files']);
   check(at['tav-data-unpacked'] < at['tav-idb-read'], 'the data was unpacked before the files were read');
-  check(at['tav-idb-read'] < at['tav-main'], 'main() began once the files were read');
+  check(at['tav-main'] < at['tav-idb-read'], 'main() began before the files were read');
+  check(at['tav-idb-read'] < at['tav-player-files'], 'the game loaded its files once they were read');
 });
 
 // The other order: the files reach the program while it is still being instantiated, before
@@ -867,6 +869,15 @@ test('the page cannot read the player\'s files: the program reads them', async (
   await storedTableReachesTheGame(browser, server, `IDBObjectStore.prototype.getAll = function () {
     throw new DOMException('refused here', 'UnknownError');
   };`, 'SELF');
+});
+
+// The page asks the browser for the list of the site's databases and opens the player's only
+// when it is there (a first visit has none). A browser without that list (Firefox before 126),
+// or whose list fails, has the database opened all the same, and the stored table is read.
+test('no list of databases, or a list that fails: the player\'s files are read all the same', async ({ browser, server }) => {
+  await storedTableReachesTheGame(browser, server, 'delete IDBFactory.prototype.databases;', 'NOLST');
+  await storedTableReachesTheGame(browser, server,
+    'IDBFactory.prototype.databases = () => Promise.reject(new DOMException("refused here", "UnknownError"));', 'FAILS');
 });
 
 // A record of the database that is neither a file nor a folder, its path before the player's
