@@ -67,9 +67,30 @@ public:
         if (image >= 0) HandOverDrawing();
         return image;
     }
+    // The font is read and opened after the first frame too, with the sounds (the title
+    // shows no text), or as soon as a text is measured or drawn before then.
     void LoadFont(const std::string& path, int pixelSize) override {
-        SdlPlatform::LoadFont(path, pixelSize);
+        pendingFont_ = path;
+        pendingFontSize_ = pixelSize;
+        fontPending_ = true;
         Mark(Step::Font);
+    }
+    int TextWidth(const std::string& text) override {
+        OpenFont();
+        return SdlPlatform::TextWidth(text);
+    }
+    int TextHeight() override {
+        OpenFont();
+        return SdlPlatform::TextHeight();
+    }
+    void DrawText(const std::string& text, int x, int y) override {
+        OpenFont();
+        SdlPlatform::DrawText(text, x, y);
+    }
+    void OpenFont() {
+        if (!fontPending_) return;
+        fontPending_ = false;
+        SdlPlatform::LoadFont(pendingFont_, pendingFontSize_);
     }
     // The sounds are decoded after the first frame shows (none can be heard before the
     // player's first click anyway); here a sound is only checked to be there and given its
@@ -113,6 +134,9 @@ public:
 
 private:
     tav::TickSchedule ticks_{BrowserNowUs()};
+    std::string pendingFont_;
+    int pendingFontSize_ = 0;
+    bool fontPending_ = false;
     std::vector<std::string> pendingSounds_;
     bool soundsOk_ = true;
     bool audioOpened_ = false;
@@ -162,10 +186,11 @@ void Fail() {
 int sinceFirstFrame = -1;
 
 EM_BOOL Frame(double /*time*/, void* /*data*/) {
-    // The sounds are decoded at the second animation frame after the first game frame, before
-    // anything else: the browser has put the first on the screen by then, also when main()
-    // drew it before the first animation frame began.
+    // The font is opened and the sounds decoded at the second animation frame after the first
+    // game frame, before anything else: the browser has put the first on the screen by then,
+    // also when main() drew it before the first animation frame began.
     if (sinceFirstFrame >= 0 && sinceFirstFrame < 2) ++sinceFirstFrame;
+    if (sinceFirstFrame >= 2) machine->OpenFont();
     if (sinceFirstFrame >= 2 && !machine->DecodeSounds()) {
         machine->CloseWindow();
         Fail();
