@@ -72,7 +72,6 @@ public:
     void LoadFont(const std::string& path, int pixelSize) override {
         pendingFont_ = path;
         pendingFontSize_ = pixelSize;
-        fontPending_ = true;
         Mark(Step::Font);
     }
     int TextWidth(const std::string& text) override {
@@ -88,9 +87,9 @@ public:
         SdlPlatform::DrawText(text, x, y);
     }
     void OpenFont() {
-        if (!fontPending_) return;
-        fontPending_ = false;
+        if (pendingFont_.empty()) return;
         SdlPlatform::LoadFont(pendingFont_, pendingFontSize_);
+        pendingFont_.clear();
     }
     // The sounds are decoded after the first frame shows (none can be heard before the
     // player's first click anyway); here a sound is only checked to be there and given its
@@ -134,9 +133,8 @@ public:
 
 private:
     tav::TickSchedule ticks_{BrowserNowUs()};
-    std::string pendingFont_;
+    std::string pendingFont_;  // empty once opened (a font's path never is)
     int pendingFontSize_ = 0;
-    bool fontPending_ = false;
     std::vector<std::string> pendingSounds_;
     bool soundsOk_ = true;
     bool audioOpened_ = false;
@@ -190,11 +188,13 @@ EM_BOOL Frame(double /*time*/, void* /*data*/) {
     // game frame, before anything else: the browser has put the first on the screen by then,
     // also when main() drew it before the first animation frame began.
     if (sinceFirstFrame >= 0 && sinceFirstFrame < 2) ++sinceFirstFrame;
-    if (sinceFirstFrame >= 2) machine->OpenFont();
-    if (sinceFirstFrame >= 2 && !machine->DecodeSounds()) {
-        machine->CloseWindow();
-        Fail();
-        return EM_FALSE;
+    if (sinceFirstFrame >= 2) {
+        machine->OpenFont();
+        if (!machine->DecodeSounds()) {
+            machine->CloseWindow();
+            Fail();
+            return EM_FALSE;
+        }
     }
     if (!machine->TickDue()) return EM_TRUE;
     if (!tav::RunFrame()) {

@@ -248,11 +248,11 @@ async function offlineCopyDone(page) {
     const cells = columns.map((which) => {
       const end = at(which, key);
       if (Number.isNaN(end) || end === undefined) return '| | ';
-      const from = asked[key] ? at(which, asked[key]) : previous[which];
-      if (!asked[key]) previous[which] = end;
-      // A build without the request's mark: its step counted from the step before.
-      const took = end - (Number.isNaN(from) ? previous[which] : from);
-      if (asked[key] && Number.isNaN(from)) previous[which] = end;
+      // A step in order, or one of a build without its request's mark: from the step before.
+      const from = asked[key] ? at(which, asked[key]) : NaN;
+      const inOrder = !Number.isFinite(from);
+      const took = end - (inOrder ? previous[which] : from);
+      if (inOrder) previous[which] = end;
       return `| ${end.toFixed(0)} | ${took.toFixed(0)} `;
     });
     if (cells.every((c) => c === '| | ')) continue;
