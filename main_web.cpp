@@ -54,6 +54,10 @@ void HandOverDrawing() { glFlush(); }
 // in the browser, between animation frames.
 class BrowserPlatform : public tav::SdlPlatform {
 public:
+    // In the browser the first draw with each shader program waits for the GPU process to
+    // answer whether it linked; the title's first frame draws its grid's lines with the
+    // pictures' one, and so waits once instead of twice.
+    BrowserPlatform() { DrawLinesWithPictureShader(); }
     bool OpenWindow(const std::string& title, int width, int height, std::string* error) override {
         const bool opened = SdlPlatform::OpenWindow(title, width, height, error);
         ticks_ = tav::TickSchedule(BrowserNowUs());  // the frame timer starts with the window

@@ -110,6 +110,8 @@ void SdlPlatform::CloseWindow() {
     for (Image& image : images_) image.texture = nullptr;
     for (SDL_Texture* page : pages_) SDL_DestroyTexture(page);
     pages_.clear();
+    if (whiteTexel_) SDL_DestroyTexture(whiteTexel_);
+    whiteTexel_ = nullptr;
     text_->ReleaseTexture();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -196,6 +198,7 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
         return Fail(error, why);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (linesAsTexel_) MakeWhiteTexel();
     OpenAudio();
     ticks_ = TickSchedule(SteadyUs());  // the frame timer starts with the window
     return true;
@@ -604,14 +607,34 @@ void SdlPlatform::DrawImage(ImageId image, int frame, float x, float y) {
     SDL_RenderCopy(renderer_, found->texture, &source, &dest);
 }
 
+// A white texel times the colour is the colour itself, blended as the renderer's solid
+// colours are; the texture is not filtered. Without it, lines are drawn in solid colour.
+void SdlPlatform::MakeWhiteTexel() {
+    whiteTexel_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    if (whiteTexel_ && SDL_UpdateTexture(whiteTexel_, nullptr, white, 4) == 0 &&
+        SDL_SetTextureBlendMode(whiteTexel_, SDL_BLENDMODE_BLEND) == 0 &&
+        SDL_SetTextureScaleMode(whiteTexel_, SDL_ScaleModeNearest) == 0)
+        return;
+    if (whiteTexel_) SDL_DestroyTexture(whiteTexel_);
+    whiteTexel_ = nullptr;
+}
+
 void SdlPlatform::DrawLine(int x1, int y1, int x2, int y2) {
     if (!renderer_) return;
     SDL_SetRenderDrawColor(renderer_, red_, green_, blue_, alpha_);
-    if (drawScale_ > 1 && (x1 == x2 || y1 == y2)) {
+    if ((drawScale_ > 1 || whiteTexel_) && (x1 == x2 || y1 == y2)) {
         // A game pixel wide on the screen, both end pixels included.
         const SDL_Rect line{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1,
                             std::abs(y2 - y1) + 1};
-        SDL_RenderFillRect(renderer_, &line);
+        if (whiteTexel_) {
+            SDL_SetTextureColorMod(whiteTexel_, red_, green_, blue_);
+            SDL_SetTextureAlphaMod(whiteTexel_, alpha_);
+            SDL_RenderCopy(renderer_, whiteTexel_, nullptr, &line);
+        } else {
+            SDL_RenderFillRect(renderer_, &line);
+        }
         return;
     }
     SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);  // draws both end pixels

@@ -86,6 +86,10 @@ protected:
     // Opens the audio device; OpenWindow calls it last. A platform may open it later, before
     // its first sound is loaded: sounds are converted to the device's format as they load.
     virtual void OpenAudio();
+    // Straight lines drawn as a stretched white texel of a texture of their own, with the
+    // pictures' shader, rather than with the renderer's solid-colour one: the same pixels, one
+    // shader program fewer. Asked for before the window opens.
+    void DrawLinesWithPictureShader() { linesAsTexel_ = true; }
 
 private:
     struct Image {
@@ -115,6 +119,7 @@ private:
     void SetPointer(int windowX, int windowY);
     const Image* FindImage(ImageId image) const;
     SDL_Texture* PlaceOnPage(int width, int height, int* x, int* y);
+    void MakeWhiteTexel();
     bool TryFont(const std::string& file, int faceIndex, int pixelSize);
     int64_t NowUs() const;
     bool OnEdge(int x, int y) const;  // on the outermost pixels of the drawing area
@@ -133,6 +138,8 @@ private:
     // then its colour does not switch textures: each switch costs a software
     // OpenGL renderer a great deal. Pictures are shelved left to right.
     std::vector<SDL_Texture*> pages_;
+    bool linesAsTexel_ = false;
+    SDL_Texture* whiteTexel_ = nullptr;              // straight lines are drawn with it when set
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // on the last page
     std::unique_ptr<SdlText> text_;
     std::string fontFile_;

@@ -419,17 +419,31 @@ function breakFirstShaders() {
   };
 }
 
+// Counts the shader programs linked before the first frame: each is a wait on the GPU process
+// the first time it draws, and the title draws its grid's lines with the pictures' program.
+function countLinks() {
+  const linkProgram = WebGLRenderingContext.prototype.linkProgram;
+  window.tavLinksBeforeFirstFrame = 0;
+  WebGLRenderingContext.prototype.linkProgram = function (program) {
+    if (window.tavFirstFrameMs === undefined) window.tavLinksBeforeFirstFrame++;
+    return linkProgram.call(this, program);
+  };
+}
+
 test('screens match the Linux build, also when its first shaders fail to compile', async ({ browser, server }) => {
   if (!LINUX) throw new Failure('no Linux screens to compare with (tests/web/run.sh takes them)');
-  for (const [tag, init] of [['web', null], ['web-shaders-broken', breakFirstShaders]]) {
-    log(`  ${init ? 'the first three shaders given a fault once' : 'as the page is'}:`);
+  for (const [tag, init] of [['web', countLinks], ['web-shaders-broken', breakFirstShaders]]) {
+    log(`  ${init === breakFirstShaders ? 'the first three shaders given a fault once' : 'as the page is'}:`);
     const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-    if (init) await context.addInitScript(init);
+    await context.addInitScript(init);
     const page = await context.newPage();
     const { title, menu, highscores: scores } = await threeScreens(page, server.url, tag);
-    if (init) {
+    if (init === breakFirstShaders) {
       const broken = await page.evaluate(() => window.tavShadersBroken);
       check(broken === 3, `three shaders were given a fault (${broken})`);
+    } else {
+      const links = await page.evaluate(() => window.tavLinksBeforeFirstFrame);
+      check(links === 1, `the title's first frame is drawn with one shader program (${links} linked)`);
     }
     // The title's demonstration piece waits at the top with a random face and colour.
     const n1 = differing(title, path.join(LINUX, 'title.png'), [[416, 32, 64, 64]], `${tag}-title-diff`);
