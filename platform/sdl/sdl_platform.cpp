@@ -602,9 +602,14 @@ void SdlPlatform::DrawImage(ImageId image, int frame, float x, float y) {
     const SDL_Rect dest{static_cast<int>(std::floor(x - found->frameW * 0.5f + 0.5f)),
                         static_cast<int>(std::floor(y - found->frameH * 0.5f + 0.5f)),
                         found->frameW, found->frameH};
-    SDL_SetTextureColorMod(found->texture, red_, green_, blue_);
-    SDL_SetTextureAlphaMod(found->texture, alpha_);
-    SDL_RenderCopy(renderer_, found->texture, &source, &dest);
+    CopyInColour(found->texture, &source, dest);
+}
+
+// A part of a texture (all of it for null) drawn onto dest in the current colour and alpha.
+void SdlPlatform::CopyInColour(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& dest) {
+    SDL_SetTextureColorMod(texture, red_, green_, blue_);
+    SDL_SetTextureAlphaMod(texture, alpha_);
+    SDL_RenderCopy(renderer_, texture, source, &dest);
 }
 
 // A white texel times the colour is the colour itself, blended as the renderer's solid
@@ -623,18 +628,18 @@ void SdlPlatform::MakeWhiteTexel() {
 
 void SdlPlatform::DrawLine(int x1, int y1, int x2, int y2) {
     if (!renderer_) return;
+    // A straight line as its rectangle: a game pixel wide on the screen, both end pixels
+    // included.
+    const bool straight = x1 == x2 || y1 == y2;
+    const SDL_Rect line{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1,
+                        std::abs(y2 - y1) + 1};
+    if (straight && whiteTexel_) {
+        CopyInColour(whiteTexel_, nullptr, line);
+        return;
+    }
     SDL_SetRenderDrawColor(renderer_, red_, green_, blue_, alpha_);
-    if ((drawScale_ > 1 || whiteTexel_) && (x1 == x2 || y1 == y2)) {
-        // A game pixel wide on the screen, both end pixels included.
-        const SDL_Rect line{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1,
-                            std::abs(y2 - y1) + 1};
-        if (whiteTexel_) {
-            SDL_SetTextureColorMod(whiteTexel_, red_, green_, blue_);
-            SDL_SetTextureAlphaMod(whiteTexel_, alpha_);
-            SDL_RenderCopy(renderer_, whiteTexel_, nullptr, &line);
-        } else {
-            SDL_RenderFillRect(renderer_, &line);
-        }
+    if (straight && drawScale_ > 1) {
+        SDL_RenderFillRect(renderer_, &line);
         return;
     }
     SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);  // draws both end pixels

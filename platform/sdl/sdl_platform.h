@@ -120,6 +120,7 @@ private:
     const Image* FindImage(ImageId image) const;
     SDL_Texture* PlaceOnPage(int width, int height, int* x, int* y);
     void MakeWhiteTexel();
+    void CopyInColour(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& dest);
     bool TryFont(const std::string& file, int faceIndex, int pixelSize);
     int64_t NowUs() const;
     bool OnEdge(int x, int y) const;  // on the outermost pixels of the drawing area
