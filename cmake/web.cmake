@@ -1,5 +1,6 @@
-# The browser build: the program (main_web.cpp), its preloaded files and the page around
-# it, all in build-web/site/, a static site that runs from any host and any sub-path.
+# The browser build: the program (main_web.cpp with platform/web/'s platform and loop), its
+# preloaded files and the page around it, all in build-web/site/, a static site that runs from
+# any host and any sub-path.
 set(TAV_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(TAV_WEB_FONT /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf CACHE FILEPATH
   "Liberation Sans, bundled as the game's font (Debian's fonts-liberation)")
@@ -50,7 +51,9 @@ foreach(density 1 2)
 endforeach()
 add_custom_target(web_pictures ALL DEPENDS ${TAV_WEB_PICTURE_PACKAGES})
 
-add_executable(tavrimo main_web.cpp)
+# The platform and the loop are compiled in with main(), not taken from a library: the
+# functions they export to the page (EMSCRIPTEN_KEEPALIVE) are then always linked.
+add_executable(tavrimo main_web.cpp ${TAV_WEB_PROGRAM_SOURCES})
 # The game's own code is built for size too.
 foreach(target tavrimo tav_game tav_sdl tav_platform_core)
   target_compile_options(${target} PRIVATE -Oz)

@@ -10,7 +10,7 @@
 // file system only from preRun on, once the program's memory exists (the file system copies
 // what it writes through it; the read may well answer before the instantiation ends). main()
 // does not wait for them: it opens the game, then asks Module.tavWhenPlayerFilesRead whether
-// they are there, and if not, is called back once they are (main_web.cpp).
+// they are there, and if not, is called back once they are (browser_loop.cpp).
 (function () {
   var answer = null;    // the page's read, once it has answered: { found }
   var started = false;  // preRun has come: the program's memory is there

@@ -143,7 +143,7 @@ performance.mark('tav-page');
       if (!stopped) say('The game stopped: ' + (errors.length ? errors.join(' ') : what) +
                         '. Reload the page to try again.');
     },
-    // Called by the program (main_web.cpp).
+    // Called by the program (platform/web/browser_loop.cpp).
     tavFirstFrame: function () {
       window.tavFirstFrameMs = performance.now();
       status.textContent = '';

@@ -1,0 +1,126 @@
+#include "platform/web/browser_loop.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/web/browser_files.h"
+#include "platform/web/browser_platform.h"
+#include "shell/frame_loop.h"
+#include "storage/score_table.h"
+#include "ui/globals.h"
+
+namespace {
+
+tav::BrowserPlatform* machine = nullptr;
+
+// Game frames run since the start: what the browser tests steer by, since on a busy machine a
+// tile's flight (a fixed number of frames) can take any time.
+uint32_t framesRun = 0;
+
+// What the player's files last held: the number of table entries of this run and the volume.
+size_t savedEntries = 0;
+int32_t savedVolume = 0;
+
+void SaveWhatChanged() {
+    bool wrote = false;
+    if (tav::scoreList.size() != savedEntries) {
+        tav::ScoreEntry::SaveScores();
+        savedEntries = tav::scoreList.size();
+        wrote = true;
+    }
+    if (tav::volumeLevel != savedVolume) {
+        tav::SaveOptions();
+        savedVolume = tav::volumeLevel;
+        wrote = true;
+    }
+    if (wrote) tav::SyncPlayerFiles();
+}
+
+void End() {
+    tav::RunExitHooks();
+    tav::SyncPlayerFiles();
+    machine->CloseWindow();
+    EM_ASM({
+        if (Module["tavEnded"]) Module["tavEnded"]();
+    });
+}
+
+void Fail() {
+    EM_ASM({
+        if (Module["tavFailed"]) Module["tavFailed"]();
+    });
+}
+
+// Animation frames begun since the first game frame was drawn; -1 before it.
+int sinceFirstFrame = -1;
+
+EM_BOOL Frame(double /*time*/, void* /*data*/) {
+    // The font is opened and the sounds decoded at the second animation frame after the first
+    // game frame, before anything else: the browser has put the first on the screen by then,
+    // also when main() drew it before the first animation frame began.
+    if (sinceFirstFrame >= 0 && sinceFirstFrame < 2) ++sinceFirstFrame;
+    if (sinceFirstFrame >= 2) {
+        machine->OpenFont();
+        if (!machine->DecodeSounds()) {
+            machine->CloseWindow();
+            Fail();
+            return EM_FALSE;
+        }
+    }
+    if (!machine->TickDue()) return EM_TRUE;
+    if (!tav::RunFrame()) {
+        End();
+        return EM_FALSE;
+    }
+    ++framesRun;
+    SaveWhatChanged();
+    if (sinceFirstFrame < 0) {
+        sinceFirstFrame = 0;
+        EM_ASM({
+            if (Module["tavFirstFrame"]) Module["tavFirstFrame"]();
+        });
+    }
+    return EM_TRUE;
+}
+
+// The second part of the start: the player's files, then the first frame at once where its
+// tick is due (the window has been open a while by now), not at the browser's next animation
+// frame: its drawing reaches the GPU process that much sooner. The loop goes on from the next
+// animation frame.
+void Begin() {
+    tav::LoadPlayerFiles();
+    tav::Mark(tav::Step::PlayerFiles);
+    savedEntries = tav::scoreList.size();
+    savedVolume = tav::volumeLevel;
+    if (Frame(emscripten_get_now(), nullptr) == EM_FALSE) return;
+    emscripten_request_animation_frame_loop(&Frame, nullptr);
+}
+
+}  // namespace
+
+// Exported to the page. This file is compiled into the program itself (cmake/web.cmake), not
+// taken from a library, so they are always linked.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t tav_frames_run() { return framesRun; }
+
+// Called by platform/web/pre.js once the player's files are in the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void tav_player_files_read() { Begin(); }
+
+namespace tav {
+
+int RunInBrowser(BrowserPlatform& browser) {
+    machine = &browser;
+    if (!OpenGame(browser)) {
+        Fail();
+        return 1;
+    }
+    const bool read = EM_ASM_INT({
+        return Module["tavWhenPlayerFilesRead"](function() { Module["_tav_player_files_read"](); });
+    });
+    if (read) Begin();
+    return 0;
+}
+
+}  // namespace tav

@@ -1,0 +1,105 @@
+#include "platform/web/browser_platform.h"
+
+#include <GLES2/gl2.h>
+#include <emscripten.h>
+
+#include <iostream>
+
+#include "platform/files.h"
+
+namespace tav {
+
+int64_t BrowserNowUs() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
+
+void Mark(Step step) {
+    EM_ASM(
+        {
+            performance.mark([
+                "tav-main", "tav-window", "tav-pictures", "tav-font", "tav-sounds",
+                "tav-player-files", "tav-sounds-decoded"
+            ][$0]);
+        },
+        static_cast<int>(step));
+}
+
+void HandOverDrawing() { glFlush(); }
+
+bool BrowserPlatform::OpenWindow(const std::string& title, int width, int height,
+                                 std::string* error) {
+    const bool opened = SdlPlatform::OpenWindow(title, width, height, error);
+    ticks_ = TickSchedule(BrowserNowUs());  // the frame timer starts with the window
+    Mark(Step::Window);
+    if (opened) HandOverDrawing();
+    return opened;
+}
+
+ImageId BrowserPlatform::LoadImage(const std::string& path, int frames, std::string* error) {
+    const ImageId image = SdlPlatform::LoadImage(path, frames, error);
+    Mark(Step::Picture);
+    if (image >= 0) HandOverDrawing();
+    return image;
+}
+
+void BrowserPlatform::LoadFont(const std::string& path, int pixelSize) {
+    pendingFont_ = path;
+    pendingFontSize_ = pixelSize;
+    Mark(Step::Font);
+}
+
+int BrowserPlatform::TextWidth(const std::string& text) {
+    OpenFont();
+    return SdlPlatform::TextWidth(text);
+}
+
+int BrowserPlatform::TextHeight() {
+    OpenFont();
+    return SdlPlatform::TextHeight();
+}
+
+void BrowserPlatform::DrawText(const std::string& text, int x, int y) {
+    OpenFont();
+    SdlPlatform::DrawText(text, x, y);
+}
+
+void BrowserPlatform::OpenFont() {
+    if (pendingFont_.empty()) return;
+    SdlPlatform::LoadFont(pendingFont_, pendingFontSize_);
+    pendingFont_.clear();
+}
+
+SoundId BrowserPlatform::LoadSound(const std::string& path, std::string* error) {
+    if (QueryPath(path) != PathKind::File) return SdlPlatform::LoadSound(path, error);
+    pendingSounds_.push_back(path);
+    Mark(Step::Sound);
+    return static_cast<SoundId>(pendingSounds_.size()) - 1;
+}
+
+int BrowserPlatform::PlaySound(SoundId sound) {
+    DecodeSounds();
+    return SdlPlatform::PlaySound(sound);
+}
+
+bool BrowserPlatform::DecodeSounds() {
+    if (!audioOpened_) {
+        audioOpened_ = true;
+        SdlPlatform::OpenAudio();
+    }
+    for (size_t i = 0; i < pendingSounds_.size() && soundsOk_; i++) {
+        std::string error;
+        const SoundId sound = SdlPlatform::LoadSound(pendingSounds_[i], &error);
+        if (sound != static_cast<SoundId>(i)) {
+            std::cerr << "Tavrimo: cannot load " << pendingSounds_[i] << ": " << error << "\n";
+            soundsOk_ = false;
+        }
+    }
+    if (!pendingSounds_.empty()) Mark(Step::SoundsDecoded);
+    pendingSounds_.clear();
+    return soundsOk_;
+}
+
+void BrowserPlatform::WaitForTick() {
+    PumpEvents();
+    ticks_.Consume(BrowserNowUs());
+}
+
+}  // namespace tav
