@@ -44,7 +44,7 @@ function commands(text, line,    rest, hit, path) {
         rest = substr(rest, RSTART + RLENGTH)
         sub(/^[^a-z]*(bash|node)[ \t]+/, "", hit)
         sub(/[.:]+$/, "", hit)
-        if (hit ~ /[<>{}$~]|\.\.\./) continue
+        if (hit ~ /[<>{}$~?]|\.\.\.|…/) continue
         emit("cmd", hit, line)
     }
 }
