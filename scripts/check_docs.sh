@@ -29,7 +29,9 @@ done < <(git ls-files -co --exclude-standard -- '*.md' | sort -u)
 [ ${#pages[@]} -gt 0 ] || { echo "docs: no Markdown files" >&2; exit 1; }
 
 declare -A top
-while IFS= read -r entry; do top[$entry]=1; done < <(git ls-files -co --exclude-standard | cut -d/ -f1 | sort -u)
+while IFS= read -r entry; do
+    top[$entry]=1
+done < <(git ls-files -co --exclude-standard | cut -d/ -f1 | sort -u)
 
 # Candidates, one a line: kind, page, line, text (tab-separated). The awk part reads the
 # Markdown: fenced code blocks, code spans (also across the lines of a paragraph), links.
@@ -37,12 +39,14 @@ candidates=$(awk '
 function emit(kind, text, line) { printf "%s\t%s\t%d\t%s\n", kind, FILENAME, line, text }
 
 # "bash <path>" and "node <path>" anywhere in text.
-function commands(text, line,    rest, hit, path) {
+function commands(text, line,    rest, hit) {
     rest = text
-    while (match(rest, /(^|[^A-Za-z0-9_.\/-])(bash|node)[ \t]+(scripts|tests|bench|fuzz|tools|cmake|packaging)\/[^ \t`"'"'"'()|;,&]*/)) {
-        hit = substr(rest, RSTART, RLENGTH)
+    while (match(rest, /(^|[^A-Za-z0-9_.\/-])(bash|node)[ \t]+/)) {
         rest = substr(rest, RSTART + RLENGTH)
-        sub(/^[^a-z]*(bash|node)[ \t]+/, "", hit)
+        if (!match(rest, /^(scripts|tests|bench|fuzz|tools|cmake|packaging)\/[^ \t`"'"'"'()|;,&]*/))
+            continue
+        hit = substr(rest, 1, RLENGTH)
+        rest = substr(rest, RLENGTH + 1)
         sub(/[.:]+$/, "", hit)
         if (hit ~ /[<>{}$~?]|\.\.\.|…/) continue
         emit("cmd", hit, line)
@@ -165,13 +169,34 @@ FNR == 1 { endparagraph(); fence = "" }
 END { endparagraph() }
 ' "${pages[@]}")
 
+# Sets normalised to a relative path with its "." and ".." parts worked out ("../..." when it
+# leaves the top).
+normal() {
+    local part pieces parts=() IFS=/
+    read -ra pieces <<<"$1"
+    for part in "${pieces[@]}"; do
+        case $part in
+            "" | .) ;;
+            ..)
+                if [ ${#parts[@]} -gt 0 ] && [ "${parts[-1]}" != .. ]; then
+                    unset 'parts[-1]'
+                else
+                    parts+=(..)
+                fi
+                ;;
+            *) parts+=("$part") ;;
+        esac
+    done
+    normalised=${parts[*]}
+    [ -n "$normalised" ] || normalised=.
+}
+
 # The paths to ask git about (relative to the top), and what each candidate resolves to.
 kinds=() files=() lines=() texts=() rels=()
 asked=()
 while IFS=$'\t' read -r kind page line text; do
     [ -n "$kind" ] || continue
-    dir=$(dirname "$page")
-    [ "$dir" = . ] && dir=""
+    case $page in */*) dir=${page%/*} ;; *) dir="" ;; esac
     rel=""
     case $kind in
         link)
@@ -179,7 +204,8 @@ while IFS=$'\t' read -r kind page line text; do
             t=${t%%\?*}
             [ -n "$t" ] || continue
             if [ "${t:0:1}" = / ]; then rel=${t#/}; else rel=${dir:+$dir/}$t; fi
-            rel=$(realpath -m --relative-to="$root" "$root/$rel")
+            normal "$rel"
+            rel=$normalised
             ;;
         path)
             first=${text%%/*}
@@ -224,8 +250,11 @@ for i in "${!kinds[@]}"; do
             ;;
         path)
             case $text in
-                *'*'* | *'?'*) compgen -G "$rel" >/dev/null || fault "$i" "matches nothing: $text" ;;
-                *) [ -n "${ignored[$rel]:-}" ] || [ -e "$rel" ] || fault "$i" "no such path: $text" ;;
+                *'*'* | *'?'*)
+                    compgen -G "$rel" >/dev/null || fault "$i" "matches nothing: $text" ;;
+                *)
+                    [ -n "${ignored[$rel]:-}" ] || [ -e "$rel" ] ||
+                        fault "$i" "no such path: $text" ;;
             esac
             ;;
         cmd)
@@ -238,7 +267,8 @@ for i in "${!kinds[@]}"; do
 done
 
 if [ $faults -gt 0 ]; then
-    echo "docs: $faults faults in ${#pages[@]} Markdown files" >&2
+    [ $faults -eq 1 ] && what="1 fault" || what="$faults faults"
+    echo "docs: $what in ${#pages[@]} Markdown files" >&2
     exit 1
 fi
 echo "docs: clean (${#pages[@]} Markdown files, ${#kinds[@]} links, paths and commands)"
