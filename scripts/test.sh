@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Tavrimo and runs every test: the layout check, the behaviour suite and the
+# Builds Tavrimo and runs every test: the layout and docs checks, the behaviour suite and the
 # real-window tests under Xvfb (GCC), the same suite again under the address and
 # undefined-behaviour sanitizers, the game and its tests built with Clang, clang-tidy, a short
 # run of every fuzz target, the Windows program and the web site with the libraries they are
@@ -50,8 +50,15 @@ if [ $quick -eq 1 ]; then
     exit
 fi
 
-# Source layout (.clang-format).
-stage "format" bash "$root/scripts/check_format.sh"
+# Source layout (.clang-format), and the Markdown pages' links, paths and commands; both run
+# whatever the other finds.
+format_checks() {
+    local status=0
+    bash "$root/scripts/check_format.sh" || status=1
+    bash "$root/scripts/check_docs.sh" || status=1
+    return $status
+}
+stage "format" format_checks
 
 # GCC: the game and every test, window tests included (build/). Nothing runs beside these:
 # the window tests watch timing and sound, and the sound test loads the machine itself.
