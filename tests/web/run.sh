@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser tests of the built site (build-web/site/, scripts/web.sh): playwright-core from
 # the lock file (npm ci, no browser download; Debian's chromium), the Linux build's screens
-# taken under Xvfb at 100 % and 200 % when build/ has the program, then tests/web/run.js.
+# taken under Xvfb at 100 % and 200 % when build/ has the program, then tests/web/run.js (the
+# tests themselves are in tests/web/cases/, a file a topic; what they share in helpers.js).
 #
 #   bash tests/web/run.sh            # after scripts/web.sh (and the GCC build, for the screens)
 # TAV_WEB_TESTS=<regex> runs the tests whose names match; the pictures go to build-web/tests/.

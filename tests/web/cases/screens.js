@@ -1,0 +1,378 @@
+// The game's screens in the browser: the title, menu and high-score table pixel for pixel
+// against the Linux build's (also with its first shaders failing to compile), a game played
+// with real clicks (its table and volume kept across a reload, another player's fresh table),
+// a page scaled down and tapped, full screen, dense screens at 2 and 1.5 screen pixels a CSS
+// pixel (their pictures, downloads, clicks and taps) and a zoom to 200 %.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { folders, W, H, serve, Failure, check, log, checkWithin, settled, cell, letter, frames,
+  finalClick, click, park, tap, shot, differing, rmse, resized, cellChanges, waitFirstFrame,
+  openGame, readPlayerFile, writePlayerFile, waitPlayerFile, encodeTable, decodeTable, LOW_TABLE,
+  toMenu, startGame, toHighScores, binTile, placeOneTile, onModule, waitSiteCached,
+} = require('../helpers');
+
+const tests = [];
+const test = (name, run) => tests.push({ name, run });
+
+// The renderer hands its first three shaders to the browser without asking whether they
+// compiled, and asks only when a program made of them fails to link (scripts/deps/web.sh):
+// here each of the three is given a fault in its first source, so that it fails to compile
+// once and must be compiled again.
+function breakFirstShaders() {
+  const shaderSource = WebGLRenderingContext.prototype.shaderSource;
+  window.tavShadersBroken = 0;
+  WebGLRenderingContext.prototype.shaderSource = function (shader, text) {
+    if (window.tavShadersBroken < 3) {
+      window.tavShadersBroken++;
+      text += '\nthis is not GLSL;\n';
+    }
+    return shaderSource.call(this, shader, text);
+  };
+}
+
+// Counts the shader programs linked before the first frame: each is a wait on the GPU process
+// the first time it draws, and the title draws its grid's lines with the pictures' program.
+function countLinks() {
+  const linkProgram = WebGLRenderingContext.prototype.linkProgram;
+  window.tavLinksBeforeFirstFrame = 0;
+  WebGLRenderingContext.prototype.linkProgram = function (program) {
+    if (window.tavFirstFrameMs === undefined) window.tavLinksBeforeFirstFrame++;
+    return linkProgram.call(this, program);
+  };
+}
+
+test('screens match the Linux build, also when its first shaders fail to compile', async ({ browser, server }) => {
+  if (!folders.linux) throw new Failure('no Linux screens to compare with (tests/web/run.sh takes them)');
+  for (const [tag, init] of [['web', countLinks], ['web-shaders-broken', breakFirstShaders]]) {
+    log(`  ${init === breakFirstShaders ? 'the first three shaders given a fault once' : 'as the page is'}:`);
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+    await context.addInitScript(init);
+    const page = await context.newPage();
+    const { title, menu, highscores: scores } = await threeScreens(page, server.url, tag);
+    if (init === breakFirstShaders) {
+      const broken = await page.evaluate(() => window.tavShadersBroken);
+      check(broken === 3, `three shaders were given a fault (${broken})`);
+    } else {
+      const links = await page.evaluate(() => window.tavLinksBeforeFirstFrame);
+      check(links === 1, `the title's first frame is drawn with one shader program (${links} linked)`);
+    }
+    // The title's demonstration piece waits at the top with a random face and colour.
+    const n1 = differing(title, path.join(folders.linux, 'title.png'), [[416, 32, 64, 64]], `${tag}-title-diff`);
+    const n2 = differing(menu, path.join(folders.linux, 'menu.png'), [], `${tag}-menu-diff`);
+    const n3 = differing(scores, path.join(folders.linux, 'highscores.png'), [], `${tag}-highscores-diff`);
+    log(`  differing pixels: title ${n1}, menu ${n2}, high scores ${n3} (of ${W * H})`);
+    check(n1 === 0, 'the title screen is pixel-identical (the random piece left out)');
+    check(n2 === 0, 'the menu is pixel-identical');
+    check(n3 === 0, 'the high-score table is pixel-identical');
+    await context.close();
+  }
+});
+
+test('a game with real clicks; the table and volume kept; another player', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  // A table of low scores, so that this game's score enters it.
+  await page.goto(server.url + 'LICENSE.txt');
+  await writePlayerFile(page, 'H.score', encodeTable(LOW_TABLE));
+  await openGame(page, server.url);
+  await startGame(page);
+  const placed = await placeOneTile(page, 'game');
+  log(`  a tile went into cell ${placed.cell} (${placed.binned} binned before, ${placed.jokers} of them jokers)`);
+  let jokers = placed.jokers;
+  await park(page);
+  await frames(page, 3);  // the new tile in hand
+  if (await binTile(page, 'game-bin', () => click(page, 448, 720))) jokers++;  // the bin
+  await park(page);
+  await frames(page, 3);
+  if (await binTile(page, 'game-right', () => click(page, 700, 600, 'right'))) jokers++;  // a right click
+  await frames(page, 3);
+  // Each binned piece costs 20, unless it was the joker (one piece in seventeen), which pays
+  // 100: the score is +10 for the tile, -20 for each other piece binned and +100 for each joker.
+  const bins = 2 + placed.binned;
+  const expected = 10 - 20 * (bins - jokers) + 100 * jokers;
+  await click(page, 864, 32);          // volume: two thirds -> one third
+  await waitPlayerFile(page, 'OPT', (b) => b.length === 1 && b[0] === 2,
+    'the volume is saved when it changes: OPT holds 2 before the game ends');
+  await click(page, 96, 32);           // end the game early
+  await frames(page, 3);
+  for (const ch of 'PAGE') await click(page, ...letter(ch));
+  await click(page, 448, 720);         // OK: into the table
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => decodeTable(b).some(([n]) => n === 'PAGE'), 'the table is saved when a name enters it'));
+  log(`  table: ${JSON.stringify(table)}`);
+  check(table.length === 5 && table[0][0] === 'PAGE' && table[0][1] === expected,
+    `PAGE leads the table with +10 for the tile, -20 for each of the ${bins - jokers} pieces binned and +100 for each of the ${jokers} jokers binned: ${expected} (${table[0][1]})`);
+  check(table[4][0] === 'DDDDD' && table[4][1] === -4000, 'the lowest old entry dropped out');
+  await park(page);
+  await frames(page, 3);
+  const beforeReload = await shot(page, 'game-table-before-reload');
+
+  await page.reload();
+  await waitFirstFrame(page);
+  await toHighScores(page);
+  const afterReload = await shot(page, 'game-table-after-reload');
+  const n = differing(beforeReload, afterReload, [], 'game-reload-diff');
+  check(n === 0, `after a reload the table and the volume button look the same (${n} differ)`);
+
+  await finalClick(page, 32, 32);  // the exit button
+  await page.waitForSelector('#message:not([hidden])', { timeout: 5000 });
+  const text = await page.textContent('#message');
+  check(/ended/.test(text) && (await page.isVisible('#restart')),
+    'the exit button ends the game; the page says so and offers to start again');
+  check(decodeTable(await readPlayerFile(page, 'H.score'))[0][0] === 'PAGE',
+    'the table is still there after the end');
+  await page.click('#restart');
+  await checkWithin(waitFirstFrame(page), 'starting again runs the game');
+  await context.close();
+
+  // Another player: a fresh browser profile has no files and the default table.
+  const other = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page2 = await other.newPage();
+  await openGame(page2, server.url);
+  check((await readPlayerFile(page2, 'H.score')) === null, 'another context has no score file');
+  await toHighScores(page2);
+  const fresh = await shot(page2, 'other-player-table');
+  const same = differing(fresh, afterReload, [], 'other-player-diff');
+  check(same > 1000, `its table is not the first player's (${same} pixels differ)`);
+  if (!folders.linux) throw new Failure('no Linux screens to compare the default table with');
+  const n2 = differing(fresh, path.join(folders.linux, 'highscores.png'), [], 'other-linux-diff');
+  check(n2 === 0, `its table is the default one, as the Linux build shows it (${n2} differ)`);
+  await other.close();
+});
+
+// The last case: a dense screen's small window, whose canvas has fewer pixels than the game;
+// the page downloads only the 2x pictures, which are then drawn filtered at 1x.
+test('a scaled-down page: a click and a tap land on the cell', async ({ browser, server }) => {
+  for (const [touch, width, height, ratio] of [[false, 640, 480, 1], [true, 640, 480, 1], [false, 400, 360, 2]]) {
+    const context = await browser.newContext({ viewport: { width, height },
+      hasTouch: touch, deviceScaleFactor: ratio });
+    const page = await context.newPage();
+    await openGame(page, server.url);
+    const box = await page.locator('#canvas').boundingBox();
+    log(`  canvas shown at ${box.width} x ${box.height}, ${ratio} screen pixels a CSS pixel`);
+    check(box.width < W && Math.abs(box.width / box.height - W / H) < 0.01 &&
+      box.x >= 0 && box.x + box.width <= width && box.y + box.height <= height,
+    'the canvas is scaled down into the window with its aspect kept');
+    const press = touch ? tap : click;
+    await startGame(page, press);
+    const tag = touch ? 'tap' : ratio > 1 ? 'scaled-dense' : 'scaled';
+    const placed = await placeOneTile(page, tag, press);
+    // The tile must be in the cell pressed: it is the one cell that changed as a whole (the
+    // glowing targets pulse a little, a new tile covers its cell).
+    const changes = cellChanges(placed.before, placed.after, placed.scale);
+    const whole = changes.filter((ch) => ch.share > 0.5).map((ch) => ch.cell.join(','));
+    log(`  cells changed as a whole: ${whole.join(' ')}`);
+    check(whole.length === 1 && whole[0] === placed.cell.join(','),
+      `${touch ? 'a tap' : 'a click'} placed a tile in the cell pressed (${placed.cell}) and nowhere else`);
+    await context.close();
+  }
+});
+
+test('full screen: the canvas fills the screen with its aspect kept, a click lands on the cell', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
+  const page = await context.newPage();
+  try {
+    await openGame(page, server.url);
+    const small = await page.locator('#canvas').boundingBox();
+    await page.click('#fullscreen');
+    await checkWithin(page.waitForFunction(() => document.fullscreenElement &&
+      document.fullscreenElement.id === 'stage', null, { timeout: 5000 }),
+    'the button puts the game in full screen');
+    // The page lays the canvas out again when it hears of the change; on a busy machine that
+    // can come late, so the layout is watched for 5 s before it is judged.
+    const fills = (room, box) => Math.abs(box.width / box.height - W / H) < 0.01 &&
+      (Math.abs(box.width - room[0]) <= 1 || Math.abs(box.height - room[1]) <= 1) &&
+      box.width <= room[0] + 1 && box.height <= room[1] + 1;
+    const { room, box } = await settled(async () => ({
+      room: await page.evaluate(() => [document.fullscreenElement.clientWidth,
+        document.fullscreenElement.clientHeight]),
+      box: await page.locator('#canvas').boundingBox(),
+    }), (m) => fills(m.room, m.box), 5000);
+    log(`  full screen ${room[0]} x ${room[1]}, canvas ${box.width} x ${box.height} (was ${small.width} x ${small.height})`);
+    check(fills(room, box), 'the canvas fills the screen in one direction, its aspect kept');
+    await startGame(page);
+    const placed = await placeOneTile(page, 'full');
+    const whole = cellChanges(placed.before, placed.after, placed.scale)
+      .filter((ch) => ch.share > 0.5).map((ch) => ch.cell.join(','));
+    check(whole.length === 1 && whole[0] === placed.cell.join(','),
+      `a click placed a tile in the cell pressed (${placed.cell}) and nowhere else`);
+    await page.evaluate(() => document.exitFullscreen());
+    await checkWithin(page.waitForFunction(() => document.fullscreenElement === null, null,
+      { timeout: 5000 }), 'full screen ends');
+    const isBack = (b) => Math.abs(b.width - small.width) <= 1 && Math.abs(b.height - small.height) <= 1;
+    const back = await settled(() => page.locator('#canvas').boundingBox(), isBack, 5000);
+    check(isBack(back), `the canvas is back to ${small.width} x ${small.height} (${back.width} x ${back.height})`);
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- Dense screens ---------------------------------------------------------------------------
+
+// Waits until the canvas has as many pixels as it shows screen pixels (its shown size in CSS
+// pixels times devicePixelRatio, rounded down as the program does), then checks it.
+async function checkBackingStore(page, what) {
+  const measure = () => page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, ratio: window.devicePixelRatio };
+  });
+  const fits = (m) => Math.abs(m.w - Math.floor(m.cssW * m.ratio)) <= 1 &&
+    Math.abs(m.h - Math.floor(m.cssH * m.ratio)) <= 1;
+  const m = await settled(measure, fits, 3000);
+  check(fits(m), `${what}: the canvas has ${m.w} x ${m.h} pixels for ${m.cssW} x ${m.cssH} CSS pixels at ${m.ratio} a CSS pixel`);
+  return m;
+}
+
+// The title's first frame, read from the canvas as the program hands it over (the page's
+// tavFirstFrame, called at the end of that frame, while the canvas still holds its drawing).
+// The title's demonstration runs by the clock and places its first piece two seconds in: a
+// screenshot taken after the first frame may come later than that on a busy machine, since
+// the page has work of its own then (the sounds decoded, the offline copy begun).
+const keepFirstFrame = onModule((m) => {
+  if (!m.tavFirstFrame || m.tavFirstFrame.kept) return;
+  const first = m.tavFirstFrame;
+  m.tavFirstFrame = function () {
+    window.tavFirstFrameImage = m.canvas.toDataURL('image/png');
+    return first.apply(this, arguments);
+  };
+  m.tavFirstFrame.kept = true;
+});
+
+// The title (its first frame, above), the menu and the high-score table, each in screen
+// pixels: the canvas is shown one canvas pixel a screen pixel at 1 and 2 screen pixels a CSS
+// pixel, so there the title's canvas pixels are what the page shows.
+async function threeScreens(page, url, tag) {
+  await page.addInitScript(keepFirstFrame);
+  await page.goto(url);
+  await page.waitForFunction(() => window.tavFirstFrameImage !== undefined, null, { timeout: 30000 });
+  const title = path.join(folders.out, `${tag}-title.png`);
+  const image = await page.evaluate(() => window.tavFirstFrameImage);
+  fs.writeFileSync(title, Buffer.from(image.slice(image.indexOf(',') + 1), 'base64'));
+  await toMenu(page);
+  await park(page);
+  await frames(page, 3);
+  const menu = await shot(page, `${tag}-menu`);
+  await click(page, 448, 499);
+  await park(page);
+  await frames(page, 3);
+  return { title, menu, highscores: await shot(page, `${tag}-highscores`) };
+}
+
+// Starts a game from the high-score table (or the title) and places one tile with the given
+// press; the tile must show in the cell pressed and nowhere else. Level one's two targets,
+// (4, 3) and (8, 3), pulse: on a screen drawn filtered nearly every pixel of them changes, and
+// they hold tiles already, so they are left out.
+async function pressLandsOnCell(page, tag, press) {
+  await startGame(page, press);
+  const placed = await placeOneTile(page, tag, press);
+  const whole = cellChanges(placed.before, placed.after, placed.scale)
+    .filter((ch) => ch.share > 0.5).map((ch) => ch.cell.join(','))
+    .filter((c) => c !== '4,3' && c !== '8,3');
+  log(`  ${tag}: cells changed as a whole: ${whole.join(' ')}`);
+  check(whole.length === 1 && whole[0] === placed.cell.join(','),
+    `${tag}: the press placed a tile in the cell pressed (${placed.cell}) and nowhere else`);
+}
+
+test('dense screens: the canvas in screen pixels, the 200 % pictures, their own downloads, clicks and taps', async ({ browser, site }) => {
+  if (!folders.linux || !folders.linux2x) throw new Failure('no Linux screens at 100 % and 200 % to compare with (tests/web/run.sh takes them)');
+  for (const ratio of [2, 1.5]) {
+    log(`  at ${ratio} screen pixels a CSS pixel:`);
+    const tag = `dense-${ratio}`;
+    const own = await serve(site);
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, deviceScaleFactor: ratio });
+    const page = await context.newPage();
+    try {
+      const screens = await threeScreens(page, own.url, tag);
+      await checkBackingStore(page, `at ${ratio}`);
+      if (ratio === 2) {
+        // The same pictures as the Linux build at 200 %: pixel for pixel.
+        const n1 = differing(screens.title, path.join(folders.linux2x, 'title.png'), [[832, 64, 128, 128]], `${tag}-title-diff`);
+        const n2 = differing(screens.menu, path.join(folders.linux2x, 'menu.png'), [], `${tag}-menu-diff`);
+        const n3 = differing(screens.highscores, path.join(folders.linux2x, 'highscores.png'), [], `${tag}-highscores-diff`);
+        log(`  differing pixels from the Linux build at 200 %: title ${n1}, menu ${n2}, high scores ${n3} (of ${4 * W * H})`);
+        check(n1 === 0 && n2 === 0 && n3 === 0, 'title (its random piece left out), menu and high-score table are pixel-identical to the Linux build at 200 %');
+      } else {
+        // Drawn at 200 % and filtered: near the 200 % screens shrunk, far from the 100 % ones stretched.
+        for (const name of ['menu', 'highscores']) {
+          const near = rmse(screens[name], resized(path.join(folders.linux2x, `${name}.png`), 100 * ratio / 2, `${tag}-${name}-200-shrunk`));
+          const far = rmse(screens[name], resized(path.join(folders.linux, `${name}.png`), 100 * ratio, `${tag}-${name}-100-stretched`));
+          check(near < far / 2, `${name}: near the Linux 200 % screen shrunk (RMSE ${near.toFixed(4)}), not the 100 % one stretched (${far.toFixed(4)})`);
+        }
+      }
+      // The downloads and the offline copy: the 2x pictures, never the 1x ones.
+      const copy = await waitSiteCached(page, 30000, 2);
+      const kept = await page.evaluate(async (name) =>
+        (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.split('/').pop()), copy);
+      const asked = (d) => own.requests.filter((p) => p.startsWith(`/pictures-${d}x.`));
+      log(`  pictures asked for: ${[...asked(2), ...asked(1)].join(' ')}; offline copy ${copy}: ${kept.filter((f) => f.startsWith('pictures-')).join(' ')}`);
+      check(asked(2).includes('/pictures-2x.data') && asked(1).length === 0,
+        'the visit downloads the 2x pictures and not the 1x ones');
+      check(kept.includes('pictures-2x.data') && kept.includes('pictures-2x.js') &&
+        !kept.some((f) => f.startsWith('pictures-1x')), 'the offline copy holds the 2x pictures and not the 1x ones');
+      if (ratio === 2) {
+        await own.close();
+        await page.reload();
+        await checkWithin(waitFirstFrame(page), 'with the server stopped a reload starts the game');
+        await toHighScores(page);
+        const offline = await shot(page, `${tag}-offline-highscores`);
+        const n = differing(offline, path.join(folders.linux2x, 'highscores.png'), [], `${tag}-offline-diff`);
+        check(n === 0, `offline it plays with the 2x pictures: the table is the Linux 200 % one (${n} differ)`);
+      } else {
+        await pressLandsOnCell(page, `${tag}-click`, click);
+      }
+    } finally {
+      await context.close();
+      await own.close().catch(() => {});
+    }
+    // A tap, on a touch screen of that density.
+    const touch = await browser.newContext({ viewport: { width: 1000, height: 900 }, deviceScaleFactor: ratio, hasTouch: true });
+    try {
+      const page2 = await touch.newPage();
+      const server = await serve(site);
+      try {
+        await openGame(page2, server.url);
+        await pressLandsOnCell(page2, `${tag}-tap`, tap);
+        if (ratio === 2) {
+          await openGame(page2, server.url);
+          await pressLandsOnCell(page2, `${tag}-click`, click);
+        }
+      } finally {
+        await server.close();
+      }
+    } finally {
+      await touch.close();
+    }
+  }
+});
+
+test('the canvas follows the page: a zoom to 200 %, full screen', async ({ browser, site }) => {
+  const own = await serve(site);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await openGame(page, own.url);
+    const whole = await checkBackingStore(page, 'at 1');
+    check(whole.w === W && whole.h === H, `at 1 and full size the canvas is the game's ${W} x ${H}`);
+    // A zoom to 200 %: the window keeps its screen pixels, which are now two a CSS pixel, and
+    // has half as many CSS pixels. The canvas follows, and a click still lands.
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: 500, height: 450, deviceScaleFactor: 2, mobile: false });
+    page.tavMetrics = cdp;
+    await page.waitForFunction(() => window.devicePixelRatio === 2 &&
+      document.getElementById('canvas').getBoundingClientRect().width < 896, null, { timeout: 5000 });
+    const zoomed = await checkBackingStore(page, 'zoomed to 200 %');
+    await pressLandsOnCell(page, 'zoomed-click', click);
+    await page.click('#fullscreen');
+    await checkWithin(page.waitForFunction((before) => document.fullscreenElement !== null &&
+      document.getElementById('canvas').getBoundingClientRect().width !== before, zoomed.cssW, { timeout: 5000 }),
+    'full screen, the canvas shown larger');
+    await checkBackingStore(page, 'full screen');
+  } finally {
+    await context.close();
+    await own.close();
+  }
+});
+
+module.exports = tests;

@@ -1,0 +1,142 @@
+// The sound: silent until the player's first click, then the placement sound found in what
+// the page sends to its audio output, at the game's volume.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { folders, ROOT, ARGS, launchBrowser, sleep, Failure, check, log, checkWithin, frames, click,
+  toMenu, newGame, placeOneTile } = require('../helpers');
+
+const tests = [];
+const test = (name, run) => tests.push({ name, run });
+
+test('sound: silent until the first click, then a placement heard at the chosen volume', async ({ server }) => {
+  // A browser with a desktop browser's rule for sound: a page may start its audio only once
+  // the player has clicked or pressed a key in it (Chrome's default outside headless mode).
+  // Until the first click nothing here may give the page a user activation, and a script the
+  // test runs in the page (page.evaluate and the waits built on it) counts as one: the page
+  // is only watched, through what it prints to the console.
+  const browser = await launchBrowser(
+    [...ARGS.filter((a) => !a.startsWith('--autoplay-policy')), '--autoplay-policy=document-user-activation-required']);
+  try {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+    // Everything connected to the page's audio output is also recorded: the samples the page
+    // really sends to the speakers, after the game's mixing and the browser's audio graph.
+    await context.addInitScript(() => {
+      // frames: samples recorded; loud: how many of them were heard; lastLoud: the recording's
+      // sample count just after the last one heard.
+      const rec = window.tavRecording = { contexts: [], left: [], frames: 0, loud: 0, lastLoud: 0 };
+      setInterval(() => console.log('tav-audio ' + JSON.stringify({
+        sinceFirstFrame: window.tavFirstFrameMs === undefined ? -1 : performance.now() - window.tavFirstFrameMs,
+        activated: navigator.userActivation.hasBeenActive,
+        states: rec.contexts.map((c) => c.state),
+        loud: rec.loud,
+      })), 200);
+      const connect = AudioNode.prototype.connect;
+      AudioNode.prototype.connect = function (target, ...rest) {
+        const result = connect.call(this, target, ...rest);
+        if (target instanceof AudioDestinationNode && !this.tavTap) {
+          const ctx = this.context;
+          const tap = ctx.createScriptProcessor(4096, 2, 2);
+          tap.tavTap = true;
+          tap.onaudioprocess = (e) => {
+            const left = Float32Array.from(e.inputBuffer.getChannelData(0));
+            rec.left.push(left);
+            for (let i = 0; i < left.length; i++) {
+              if (Math.abs(left[i]) > 1e-4) { rec.loud++; rec.lastLoud = rec.frames + i + 1; }
+            }
+            rec.frames += left.length;
+          };
+          connect.call(this, tap);
+          connect.call(tap, ctx.destination);  // a processor runs only when connected; it adds silence
+          rec.contexts.push(ctx);
+        }
+        return result;
+      };
+    });
+    const page = await context.newPage();
+    let report = null;
+    page.on('console', (m) => { if (m.text().startsWith('tav-audio ')) report = JSON.parse(m.text().slice(10)); });
+    await page.goto(server.url);
+    // The title's demonstration places its first piece, with the placement sound, two seconds
+    // after the first frame.
+    const end = Date.now() + 40000;
+    while (!(report && report.sinceFirstFrame > 2600) && Date.now() < end) await sleep(100);
+    log(`  audio before any click: ${JSON.stringify(report)}`);
+    check(report && report.sinceFirstFrame > 2600 && !report.activated,
+      'the title ran for 2.6 s with no user activation given to the page');
+    check(report.states.length === 1 && report.states[0] !== 'running' && report.loud === 0,
+      'before the first click the page\'s one audio output waits and nothing is heard, the title\'s placement included');
+    await toMenu(page);
+    await checkWithin(page.waitForFunction(() => tavRecording.contexts[0].state === 'running', null,
+      { timeout: 5000 }), 'the first click starts the audio device');
+    const rate = await page.evaluate(() => tavRecording.contexts[0].sampleRate);
+    await newGame(page);
+    // Each try's click is marked in the recording once every sound before it has ended (a
+    // refused try's sound, a binned tile's, lasts half a second, longer than the steps between
+    // two tries), so the sound the recording holds after the mark is the click's alone: half a
+    // second recorded from here on (a sound played reaches the recording 90 to 240 ms later),
+    // the last quarter of it silent (no sound of the game falls silent inside for 21 ms).
+    let mark = 0;
+    const markedClick = async (p, x, y) => {
+      try {
+        await p.waitForFunction((from) => {
+          const rec = tavRecording, rate = rec.contexts[0].sampleRate;
+          return rec.frames >= from + rate / 2 && rec.frames - rec.lastLoud >= rate / 4;
+        }, await p.evaluate(() => tavRecording.frames), { timeout: 10000, polling: 20 });
+      } catch (e) {
+        throw new Failure('the page\'s output did not fall silent for a quarter of a second within 10 s before a try');
+      }
+      mark = await p.evaluate(() => tavRecording.frames);
+      await click(p, x, y);
+    };
+    await placeOneTile(page, 'sound', markedClick);
+    await sleep(800);
+    const heard = await page.evaluate(({ from, count }) => {
+      const all = new Float32Array(tavRecording.frames);
+      let at = 0;
+      for (const chunk of tavRecording.left) { all.set(chunk, at); at += chunk.length; }
+      return Array.from(all.subarray(from, from + count));
+    }, { from: mark, count: Math.round(rate * 1.5) });
+    // The placement sound as the browser decodes the shipped file, at the same rate.
+    const bytes = Array.from(fs.readFileSync(path.join(ROOT, 'Data/sfx/setz.ogg')));
+    const reference = await page.evaluate(async ({ bytes, rate }) => {
+      const ctx = new OfflineAudioContext(2, rate, rate);
+      const buffer = await ctx.decodeAudioData(new Uint8Array(bytes).buffer);
+      return Array.from(buffer.getChannelData(0));
+    }, { bytes, rate });
+    fs.writeFileSync(path.join(folders.out, 'sound.json'), JSON.stringify({ rate, heard, reference }));
+    // The recording from the first sample heard, against the reference from the offset where
+    // it fits best: the recording has been seen to begin up to a few hundred samples into the
+    // sound (on a busy machine), so the two are lined up before the gain is measured.
+    const start = heard.findIndex((v) => Math.abs(v) > 1e-4);
+    check(start >= 0, 'something is heard after the click');
+    const span = Math.min(4000, heard.length - start, reference.length - 2048);
+    let best = { corr: -1, offset: 0 };
+    for (let offset = 0; offset < 2048; offset++) {
+      let dot = 0, e1 = 0, e2 = 0;
+      for (let i = 0; i < span; i++) {
+        const h = heard[start + i], r = reference[offset + i];
+        dot += h * r; e1 += h * h; e2 += r * r;
+      }
+      const corr = dot / Math.sqrt(e1 * e2);
+      if (corr > best.corr) best = { corr, offset };
+    }
+    let dot = 0, energy = 0;
+    for (let i = 0; i < span; i++) {
+      dot += heard[start + i] * reference[best.offset + i];
+      energy += reference[best.offset + i] ** 2;
+    }
+    const gainDb = 20 * Math.log10(dot / energy);  // least-squares gain of the reference
+    const expectedDb = -(1 - Math.pow(2 / 3, 0.1)) * 100;  // volume two thirds, the start value
+    log(`  device ${rate} Hz; heard ${((start / rate) * 1000).toFixed(0)} ms after the click, from the sound's sample ${best.offset}; correlation ${best.corr.toFixed(5)}; gain ${gainDb.toFixed(3)} dB, the game's ${expectedDb.toFixed(3)} dB`);
+    // A quiet machine gives a correlation of 1.00000 and the gain to 0.002 dB; a busy one can
+    // make the page's audio callback late, which leaves small gaps (0.9966 and 0.06 dB seen).
+    // The next volume step is 6 dB away, and a linear volume law (2/3 = -3.52 dB) 0.45 dB.
+    check(best.corr > 0.99, 'the placement sound is what the page sends to its output');
+    check(Math.abs(gainDb - expectedDb) < 0.2, 'at the volume the game chose (within 0.2 dB)');
+  } finally {
+    await browser.close();
+  }
+});
+
+module.exports = tests;
