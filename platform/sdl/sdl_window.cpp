@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <vector>
 
 #include "platform/desktop_scale.h"
 #include "platform/sdl/window_icon.h"
@@ -74,9 +76,15 @@ void SdlWindow::Destroy() {
 // The icon for the title bar, the task bar and the window switcher. SDL copies the pixels
 // and never writes to them. Without it the window shows the desktop's default icon.
 void SdlWindow::SetIcon() {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
-        kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    std::string why;
+    std::vector<uint32_t> pixels = WindowIconPixels(&why);
+    if (pixels.empty()) {
+        std::cerr << "Tavrimo: no window icon: " << why << "\n";
+        return;
+    }
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize, 32,
+                                           kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
