@@ -7,10 +7,10 @@
 
 namespace tav::assets {
 
-// Writes <iconDir>/hicolor/<N>x<N>/apps/<id>.png for every size, the scalable SVG in
-// <iconDir>/hicolor/scalable/apps/<id>.svg, and the window's copy as C++ source in
-// windowIconSource (pixels the program carries, so it reads no file for them), and
-// <iconDir>/tavrimo.ico, the Windows program's icon (16 to 256 pixels).
-void WriteIcons(const std::string& iconDir, const std::string& windowIconSource);
+// Writes <iconDir>/hicolor/<N>x<N>/apps/<id>.png for every size (the build puts the 64 x 64
+// one into the program as the window's icon), the scalable SVG in
+// <iconDir>/hicolor/scalable/apps/<id>.svg, and <iconDir>/tavrimo.ico, the Windows program's
+// icon (16 to 256 pixels).
+void WriteIcons(const std::string& iconDir);
 
 }  // namespace tav::assets

@@ -1,9 +1,9 @@
 // Draws, composes and writes everything in Data/gfx (and at twice the density in
 // Data/gfx-2x), Data/sfx and Data/Level, then the
-// preview pictures for judging them, and, when given their places, the application icons
-// and the window's copy of the icon. The same sources give byte-identical files each run.
+// preview pictures for judging them, and, when given their folder, the application icons.
+// The same sources give byte-identical files each run.
 //
-// Usage: make_assets <Data folder> <preview folder> [<icon folder> <window icon source>]
+// Usage: make_assets <Data folder> <preview folder> [<icon folder>]
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -15,11 +15,8 @@
 #include "tools/sounds.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr,
-                     "usage: %s <Data folder> <preview folder> [<icon folder> <window icon "
-                     "source>]\n",
-                     argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <Data folder> <preview folder> [<icon folder>]\n", argv[0]);
         return 2;
     }
     namespace fs = std::filesystem;
@@ -34,7 +31,7 @@ int main(int argc, char** argv) {
             std::printf("%-10s %.3f s  peak %6.1f dBFS  rms %6.1f dBFS  loudest 50 ms %6.1f dBFS\n",
                         s.name.c_str(), s.seconds, s.peakDb, s.rmsDb, s.loudestDb);
         tav::assets::WritePreviews(data, previews);
-        if (argc == 5) tav::assets::WriteIcons(argv[3], argv[4]);
+        if (argc == 4) tav::assets::WriteIcons(argv[3]);
         // After the icons, whose SVG numbers the surfaces made before it.
         tav::assets::WriteImages(data + "/gfx-2x", 2);
         // Not shipped: drawn to weigh what a third density would add to the download.

@@ -15,7 +15,6 @@
 #include "platform/screen_scale.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_text.h"
-#include "platform/sdl/window_icon.h"
 
 namespace tav {
 
@@ -105,8 +104,7 @@ SdlPlatform::SdlPlatform()
 SdlPlatform::~SdlPlatform() { CloseWindow(); }
 
 void SdlPlatform::CloseWindow() {
-    if (frame_) SDL_DestroyTexture(frame_);
-    frame_ = nullptr;
+    window_.ReleaseFrame();
     for (Image& image : images_) image.texture = nullptr;
     for (SDL_Texture* page : pages_) SDL_DestroyTexture(page);
     pages_.clear();
@@ -115,8 +113,7 @@ void SdlPlatform::CloseWindow() {
     text_->ReleaseTexture();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
+    window_.Destroy();
     audio_->Close();
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoUp_ = false;
@@ -156,45 +153,16 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
         videoUp_ = true;
     }
     if (const std::string why = WhyNothingShows(); !why.empty()) return Fail(error, why);
-    gameW_ = width;
-    gameH_ = height;
-    const bool desktop = WindowFollowsDensity();
-    // Created at its size and place where they are known beforehand (X11), so that no
-    // window manager has to be asked to move it.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const double wanted = desktop ? WantedScale(driver ? driver : "") : 0;
-    Extent size{width, height};
-    if (wanted > 0)
-        size = {static_cast<int>(std::lround(width * wanted)),
-                static_cast<int>(std::lround(height * wanted))};
-    SDL_Point place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
-                    static_cast<int>(SDL_WINDOWPOS_CENTERED)};
-    if (desktop) FitIntoRoom({}, &size, &place);
-    // A page's canvas takes its shown size in screen pixels and follows it (SDL's browser
-    // driver sizes it so for a window it may resize that asks for the screen's pixels). It is
-    // made for OpenGL at once: the browser's one renderer is SDL's OpenGL ES one, which would
-    // otherwise make the window anew, sizing the canvas to nothing and back.
-    const Uint32 flags = desktop ? SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI
-                         : WindowSizedByPage()
-                             ? SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL
-                             : SDL_WINDOW_SHOWN;
-    window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, size.width, size.height, flags);
-    if (!window_) return Fail(error, SDL_GetError());
-    SetWindowIcon();
+    if (!window_.Create(title, width, height, error)) return false;
     // The renderer first, while the window is hidden: an OpenGL one makes SDL replace the
     // window with one of its own kind, which the player would see come and go.
-    renderer_ = CreateRenderer(window_);
-    if (renderer_ && desktop) {
-        MatchDensity(width, height, wanted);
-        SDL_ShowWindow(window_);
-        FitWindow();  // the title bar is known once the window is shown
-    }
+    renderer_ = CreateRenderer(window_.Handle());
+    if (renderer_) window_.Show();
     if (!renderer_ || !UpdateView()) {
         const std::string why = SDL_GetError();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+        window_.Destroy();
         return Fail(error, why);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -204,96 +172,10 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
     return true;
 }
 
-// The scale the window is sized for: the player's TAVRIMO_SCALE, else what the desktop says
-// where SDL does not read it (X11). 0 leaves it to SDL's own measure (Windows' monitor DPI, a
-// Wayland output's scale), which shows as more pixels than the window has units.
-double SdlPlatform::WantedScale(const std::string& driver) const {
-    const double wanted = ParseScale(SDL_getenv("TAVRIMO_SCALE"));
-    return wanted > 0 ? wanted : DesktopScale(driver);
-}
-
-// Where the window's units are not screen pixels (Windows' DPI scaling, Wayland), the size a
-// scale asks for is in screen pixels: the window is made that many pixels.
-void SdlPlatform::MatchDensity(int width, int height, double wanted) {
-    int unitsW = 0, unitsH = 0, pixelsW = 0, pixelsH = 0;
-    SDL_GetWindowSize(window_, &unitsW, &unitsH);
-    SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
-    if (wanted <= 0 || unitsW <= 0 || pixelsW <= 0 || pixelsW == unitsW) return;
-    const double pixelsPerUnit = static_cast<double>(pixelsW) / unitsW;
-    Extent size{static_cast<int>(std::lround(width * wanted / pixelsPerUnit)),
-                static_cast<int>(std::lround(height * wanted / pixelsPerUnit))};
-    SDL_Point place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
-                    static_cast<int>(SDL_WINDOWPOS_CENTERED)};
-    FitIntoRoom({}, &size, &place);
-    SDL_SetWindowSize(window_, size.width, size.height);
-    SDL_SetWindowPosition(window_, place.x, place.y);
-}
-
-// The window with its frame never larger than the room the desktop leaves on the first
-// display (its work area, without panels): where it would be, it takes the largest size
-// that fits, aspect kept. A window that was resized, or sticks out of the room, is centred
-// in it. `place` may be SDL_WINDOWPOS_CENTERED, the display's centre. True when the size or
-// the place changed.
-bool SdlPlatform::FitIntoRoom(const SDL_Rect& frame, Extent* size, SDL_Point* place) const {
-    const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
-    SDL_Rect room{}, bounds{};
-    if (SDL_GetDisplayUsableBounds(display, &room) != 0 || room.w <= 0 || room.h <= 0 ||
-        SDL_GetDisplayBounds(display, &bounds) != 0)
-        return false;
-    // frame: x, y the left and top borders, w, h both borders together.
-    const Extent fitted = FitInside(*size, {room.w - frame.w, room.h - frame.h});
-    const bool resized = fitted.width != size->width || fitted.height != size->height;
-    SDL_Point at = *place;
-    if (SDL_WINDOWPOS_ISCENTERED(at.x)) at.x = bounds.x + (bounds.w - size->width) / 2;
-    if (SDL_WINDOWPOS_ISCENTERED(at.y)) at.y = bounds.y + (bounds.h - size->height) / 2;
-    const bool inside = at.x - frame.x >= room.x && at.y - frame.y >= room.y &&
-                        at.x - frame.x + fitted.width + frame.w <= room.x + room.w &&
-                        at.y - frame.y + fitted.height + frame.h <= room.y + room.h;
-    if (!resized && inside) return false;
-    *size = fitted;
-    *place = {room.x + frame.x + (room.w - frame.w - fitted.width) / 2,
-              room.y + frame.y + (room.h - frame.h - fitted.height) / 2};
-    return true;
-}
-
-// Once shown, the window manager's frame is known (where there is one and it says so): the
-// window is fitted again with it, once.
-void SdlPlatform::FitWindow() {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
-        top + left + bottom + right == 0)
-        return;
-    framed_ = true;
-    Extent size;
-    SDL_GetWindowSize(window_, &size.width, &size.height);
-    SDL_Point place{};
-    SDL_GetWindowPosition(window_, &place.x, &place.y);
-    if (!FitIntoRoom({left, top, left + right, top + bottom}, &size, &place)) return;
-    SDL_SetWindowSize(window_, size.width, size.height);
-    SDL_SetWindowPosition(window_, place.x, place.y);
-}
-
-// The window's size in screen pixels gives the scale. Frames are drawn at the next whole
-// scale, pictures texel for pixel; where the window is that exactly, straight into it, else
-// into a frame of that size which Show draws filtered to the window's size.
+// The window's view follows its size; at another whole scale the pictures and glyphs are
+// made again for it before the frame texture is.
 bool SdlPlatform::UpdateView() {
-    if (frame_) SDL_DestroyTexture(frame_);
-    frame_ = nullptr;
-    SDL_SetRenderTarget(renderer_, nullptr);
-    int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || gameW_ <= 0 || gameH_ <= 0)
-        return false;
-    scale_ = std::min(static_cast<double>(outW) / gameW_, static_cast<double>(outH) / gameH_);
-    const int drawnBefore = drawScale_;
-    drawScale_ = WholeScale(scale_);
-    if (drawScale_ != drawnBefore) FollowDrawScale();
-    if (outW == gameW_ * drawScale_ && outH == gameH_ * drawScale_) return true;
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                               gameW_ * drawScale_, gameH_ * drawScale_);
-    if (!frame_) return false;
-    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
-    return true;
+    return window_.UpdateView(renderer_, [this] { FollowDrawScale(); });
 }
 
 // At another whole scale (a window moved to another screen, a page zoomed): every picture is
@@ -324,19 +206,8 @@ void SdlPlatform::FollowDrawScale() {
 // Pictures of a density that does not divide the frame's (2x ones at 3x or 1x) are filtered.
 // The setting is the picture's page's: on one screen its pictures share their density.
 void SdlPlatform::FilterForDrawScale(const Image& image) {
-    SDL_SetTextureScaleMode(image.texture, drawScale_ % image.density != 0 ? SDL_ScaleModeLinear
-                                                                           : SDL_ScaleModeNearest);
-}
-
-// The icon for the title bar, the task bar and the window switcher. SDL copies the pixels
-// and never writes to them. Without it the window shows the desktop's default icon.
-void SdlPlatform::SetWindowIcon() {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
-        kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!icon) return;
-    SDL_SetWindowIcon(window_, icon);
-    SDL_FreeSurface(icon);
+    SDL_SetTextureScaleMode(image.texture, DrawScale() % image.density != 0 ? SDL_ScaleModeLinear
+                                                                            : SDL_ScaleModeNearest);
 }
 
 void SdlPlatform::PumpEvents() {
@@ -349,23 +220,13 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         case SDL_QUIT: closeRequest_ = true; break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequest_ = true;
-            // Another size or another monitor: drawn at the scale that now fits.
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-                viewChanged_ = true;
-            // A window manager tells the size of its frame a moment after the window shows.
-            if (!framed_ && window_ && WindowFollowsDensity() &&
-                (event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                 event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                 event.window.event == SDL_WINDOWEVENT_MOVED ||
-                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-                FitWindow();
+            window_.Follow(event.window);
             // As the pointer leaves, SDL reports it one last time pushed back
             // onto the window's edge, and then the leaving. Unless a button is
             // held (then the pointer is followed outside), the last position
             // inside stays: the one before that motion onto the edge.
             if (event.window.event == SDL_WINDOWEVENT_LEAVE && lastEventWasMotion_ &&
-                lastMotionButtons_ == 0 && OnEdge(pointerX_, pointerY_)) {
+                lastMotionButtons_ == 0 && window_.OnEdge(pointerX_, pointerY_)) {
                 pointerX_ = beforeMotionX_;
                 pointerY_ = beforeMotionY_;
             }
@@ -377,11 +238,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
             beforeMotionX_ = pointerX_;
             beforeMotionY_ = pointerY_;
-            SetPointer(event.motion.x, event.motion.y);
+            window_.ToGamePixels(event.motion.x, event.motion.y, &pointerX_, &pointerY_);
             lastMotionButtons_ = event.motion.state;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            SetPointer(event.button.x, event.button.y);
+            window_.ToGamePixels(event.button.x, event.button.y, &pointerX_, &pointerY_);
             if (event.button.button == SDL_BUTTON_LEFT)
                 ++presses_[static_cast<int>(Key::LeftButton)];
             if (event.button.button == SDL_BUTTON_RIGHT)
@@ -394,24 +255,6 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         default: break;
     }
     lastEventWasMotion_ = event.type == SDL_MOUSEMOTION;
-}
-
-// Window coordinates are the window's own units (screen pixels, or Windows' and Wayland's
-// scaled ones); the pointer is where the centre of that pixel falls on the drawing area.
-void SdlPlatform::SetPointer(int windowX, int windowY) {
-    int width = 0, height = 0;
-    if (window_) SDL_GetWindowSize(window_, &width, &height);
-    if (width <= 0 || height <= 0 || (width == gameW_ && height == gameH_)) {
-        pointerX_ = windowX;
-        pointerY_ = windowY;
-        return;
-    }
-    pointerX_ = static_cast<int>(std::floor((windowX + 0.5) * gameW_ / width));
-    pointerY_ = static_cast<int>(std::floor((windowY + 0.5) * gameH_ / height));
-}
-
-bool SdlPlatform::OnEdge(int x, int y) const {
-    return x == 0 || y == 0 || x == gameW_ - 1 || y == gameH_ - 1;
 }
 
 int SdlPlatform::ReadPresses(Key key) {
@@ -461,13 +304,8 @@ int SdlPlatform::RandomInt(int a, int b) {
 
 void SdlPlatform::Clear() {
     if (!renderer_) return;
-    if (viewChanged_) {
-        viewChanged_ = false;
-        UpdateView();
-    }
-    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
-    // Everything is drawn in game pixels; the renderer multiplies them out.
-    SDL_RenderSetScale(renderer_, static_cast<float>(drawScale_), static_cast<float>(drawScale_));
+    if (window_.TakeViewChange()) UpdateView();
+    window_.BeginFrame(renderer_);
     SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
     SDL_RenderClear(renderer_);
 }
@@ -475,10 +313,7 @@ void SdlPlatform::Clear() {
 void SdlPlatform::Show() {
     audio_->Commit();  // the sounds of this frame start together
     if (!renderer_) return;
-    if (frame_ && SDL_GetRenderTarget(renderer_) == frame_) {
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-    }
+    window_.EndFrame(renderer_);
     SDL_RenderPresent(renderer_);
 }
 
@@ -511,9 +346,9 @@ bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, s
     std::string why;  // why the game's own picture cannot be used
     // Denser ones only in the browser, which downloads one density; on the desktop a picture
     // missing or damaged at 1x stays a fault even where its 2x one is there.
-    const int densities = WindowSizedByPage() ? kMaxDensity : drawScale_;
+    const int densities = WindowSizedByPage() ? kMaxDensity : DrawScale();
     for (int tried = 0; tried < densities && density == 0; ++tried) {
-        const int d = tried < drawScale_ ? drawScale_ - tried : tried + 1;
+        const int d = tried < DrawScale() ? DrawScale() - tried : tried + 1;
         const auto bytes = ReadWholeFile(DensityPath(path, d));
         if (d == 1) {
             if (!bytes)
@@ -544,7 +379,7 @@ bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, s
     if (!image->texture) return Fail(error, MapPath(path) + ": " + SDL_GetError());
     const SDL_Rect place{image->originX, image->originY, picture.width, picture.height};
     SDL_UpdateTexture(image->texture, &place, picture.rgba.data(), picture.width * 4);
-    if (drawScale_ % density != 0) FilterForDrawScale(*image);
+    if (DrawScale() % density != 0) FilterForDrawScale(*image);
     return true;
 }
 
@@ -552,7 +387,7 @@ bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, s
 // below it, or on a new page (as large as the picture when it is larger).
 SDL_Texture* SdlPlatform::PlaceOnPage(int width, int height, int* x, int* y) {
     // Four times the room for the pictures of a denser screen.
-    const int kPageSize = 1024 * std::min(drawScale_, 2);
+    const int kPageSize = 1024 * std::min(DrawScale(), 2);
     if (shelfX_ + width > kPageSize) {
         shelfX_ = 0;
         shelfY_ += shelfHeight_;
@@ -638,7 +473,7 @@ void SdlPlatform::DrawLine(int x1, int y1, int x2, int y2) {
         return;
     }
     SDL_SetRenderDrawColor(renderer_, red_, green_, blue_, alpha_);
-    if (straight && drawScale_ > 1) {
+    if (straight && DrawScale() > 1) {
         SDL_RenderFillRect(renderer_, &line);
         return;
     }
@@ -646,7 +481,7 @@ void SdlPlatform::DrawLine(int x1, int y1, int x2, int y2) {
 }
 
 bool SdlPlatform::TryFont(const std::string& file, int faceIndex, int pixelSize) {
-    if (file.empty() || !text_->OpenTrueType(file, faceIndex, pixelSize, drawScale_)) return false;
+    if (file.empty() || !text_->OpenTrueType(file, faceIndex, pixelSize, DrawScale())) return false;
     fontFile_ = file;
     fontFace_ = faceIndex;
     fontSize_ = pixelSize;

@@ -1,6 +1,7 @@
-// The SDL2 implementation of the platform: window, input, renderer, text and
-// audio. SDL, FreeType and fontconfig stay in platform/sdl/*.cpp; this header
-// only names their types, so the game's own files never see them.
+// The SDL2 implementation of the platform: input, renderer, pictures, text and audio, with
+// the window and its scale in SdlWindow. SDL, FreeType and fontconfig stay in
+// platform/sdl/*.cpp; these headers only name their types, so the game's own files never see
+// them.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +12,10 @@
 
 #include "platform/mixer.h"
 #include "platform/platform.h"
-#include "platform/screen_scale.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/tick_schedule.h"
 
-struct SDL_Window;
 struct SDL_Rect;
-struct SDL_Point;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
@@ -79,8 +78,8 @@ public:
     size_t PlayingVoices();
     const char* RendererName() const;
     // Screen pixels per game pixel, and the whole scale frames are drawn at.
-    double Scale() const { return scale_; }
-    int DrawScale() const { return drawScale_; }
+    double Scale() const { return window_.Scale(); }
+    int DrawScale() const { return window_.DrawScale(); }
 
 protected:
     // Opens the audio device; OpenWindow calls it last. A platform may open it later, before
@@ -101,39 +100,23 @@ private:
         std::string path;  // read again for another density
     };
 
-    void SetWindowIcon();
-    // Sizing the window for the screen's scale, within the room the desktop gives it.
-    double WantedScale(const std::string& driver) const;
-    void MatchDensity(int width, int height, double wanted);
-    bool FitIntoRoom(const SDL_Rect& frame, Extent* size, SDL_Point* place) const;
-    void FitWindow();
-    // Follows the window's size in screen pixels: the scale, the whole scale
-    // frames are drawn at, and the target they are drawn into when the window
-    // is not a whole multiple of the drawing area.
+    // The window's view follows its size; at another whole scale the pictures and glyphs are
+    // made again for it.
     bool UpdateView();
     // A picture read for the density frames are drawn at and put on a page.
     bool ReadImage(const std::string& path, int frames, Image* image, std::string* error);
     void FollowDrawScale();
     void FilterForDrawScale(const Image& image);
-    // The pointer's place in game pixels from window coordinates.
-    void SetPointer(int windowX, int windowY);
     const Image* FindImage(ImageId image) const;
     SDL_Texture* PlaceOnPage(int width, int height, int* x, int* y);
     void MakeWhiteTexel();
     void CopyInColour(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& dest);
     bool TryFont(const std::string& file, int faceIndex, int pixelSize);
     int64_t NowUs() const;
-    bool OnEdge(int x, int y) const;  // on the outermost pixels of the drawing area
 
-    SDL_Window* window_ = nullptr;
+    SdlWindow window_;
     SDL_Renderer* renderer_ = nullptr;
     bool videoUp_ = false;
-    int gameW_ = 0, gameH_ = 0;     // the drawing area, in game pixels
-    double scale_ = 1.0;            // screen pixels per game pixel
-    int drawScale_ = 1;             // the whole scale frames are drawn at
-    SDL_Texture* frame_ = nullptr;  // drawn into, then shown filtered; null when exact
-    bool viewChanged_ = false;
-    bool framed_ = false;  // fitted with the window manager's frame
     std::vector<Image> images_;
     // Every picture goes on a shared texture page, so that drawing a tile and
     // then its colour does not switch textures: each switch costs a software
