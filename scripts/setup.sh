@@ -21,15 +21,31 @@ packages=(
 )
 # `windows`: the Windows build, its package and its tests under Wine (scripts/deps/windows.sh,
 # packaging/windows/, tests/windows/). Wine's 3D path needs the Mesa drivers it only recommends.
-# `web`: the browser build and its tests (Node.js and npm come with the machine; playwright-core
-# is installed from tests/web/package-lock.json by npm ci); optipng recompresses the pictures
-# the site carries, pixel for pixel the same.
+# `web`: the browser build and its tests; optipng recompresses the pictures the site carries,
+# pixel for pixel the same. Closure Compiler and playwright-core come from the npm locks
+# (scripts/npm-ci.sh), which pin releases that run on Debian's own Node.js 18. A machine
+# without Node.js gets Debian's nodejs and npm; one that has its own (on the PATH) keeps it,
+# and its npm with it.
 for extra in "$@"; do
   case $extra in
     windows)
       packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix ninja-build
                  wine wine64 libgl1-mesa-dri nsis zip unzip) ;;
-    web) packages+=(emscripten binaryen ninja-build chromium zip unzip fonts-liberation optipng patch) ;;
+    web)
+      packages+=(emscripten binaryen ninja-build chromium zip unzip fonts-liberation optipng patch)
+      if ! command -v node >/dev/null; then
+        packages+=(nodejs npm)
+      elif ! command -v npm >/dev/null; then
+        # Debian's own Node.js (which emscripten brings) without its npm gets it; Debian's npm
+        # would take the place of a Node.js from elsewhere, which brings its own npm.
+        node=$(readlink -f "$(command -v node)")
+        if [ "$(dpkg-query -S "$node" 2>/dev/null)" != "nodejs: $node" ] ||
+           ! dpkg-query -W -f='${Version}' nodejs | grep -q dfsg; then
+          echo "setup: the Node.js at $node has no npm beside it; install its own" >&2
+          exit 1
+        fi
+        packages+=(npm)
+      fi ;;
     *) echo "setup: unknown extra set $extra" >&2; exit 2 ;;
   esac
 done

@@ -21,12 +21,32 @@ case ${1:-} in
 esac
 source "$root/scripts/stages.sh"
 
-# The test command runs every test whatever the caller's environment holds: the settings that
-# pick or shorten tests when a script is run alone are dropped here, so a stray export cannot
-# narrow the run that reports "pass".
-unset TAV_WEB_TESTS TAV_WINE_TESTS TAV_WINE_OWN_TESTS TAV_SOAK_FRAMES TAV_SOAK_SEED \
-    FAULT_KILLS FAULT_KILL_SECONDS GTEST_FILTER
-while read -r name; do unset "$name"; done < <(compgen -e | grep '^TW_')
+# The test command runs every test whatever the caller's environment holds. Whole families of
+# settings are dropped here, so that a stray export can neither narrow the run that reports
+# "pass" nor point it somewhere else; a test that needs one of them sets it itself:
+#   GTEST_*            GoogleTest's own (a filter, or a shard that runs a slice of the suite)
+#   SDL_*              SDL's drivers and hints (SDL_RENDER_DRIVER=software would put every window
+#                      test on the software renderer and leave the accelerated one untested)
+#   TAV_*, TAVRIMO_*   ours: which browser, Wine or soak tests run and how long, which browser
+#                      binary, the player's scale
+#   TW_*, FAULT_*      the window and fault tests' knobs
+#   FUZZ_*             the long fuzzing run's; the short one here takes its time as an argument
+#   CTEST_*            ctest's (CTEST_PARALLEL_LEVEL would run the window tests side by side)
+#   *SAN_OPTIONS       the sanitizers' (a leak suppression or exit code of the caller's); the
+#                      sanitizer stage and the fuzzing set their own
+#   the desktop's scale (GDK_SCALE, GDK_DPI_SCALE, QT_*SCALE*, QT_*DPI*, ELM_SCALE): the game
+#                      reads GDK_SCALE, and every window test would run at another scale
+#   WAYLAND_DISPLAY, XDG_SESSION_TYPE: in a Wayland session the game prefers the compositor,
+#                      and its windows would open on the caller's desktop, not the tests' Xvfb
+# Kept: TAV_DEPS_CACHE and TAV_DEPS_JOBS (scripts/deps/), which say only where the shared cache
+# of built libraries lives and how many jobs build it; they pick no test, and without them a
+# machine that keeps its cache elsewhere would build every library again into a new one.
+dropped='^(GTEST|SDL|TAV|TAVRIMO|TW|FAULT|FUZZ|CTEST)_|^[A-Z]*SAN_OPTIONS$|^QT_.*(SCALE|DPI)'
+dropped+='|^(GDK_SCALE|GDK_DPI_SCALE|ELM_SCALE|WAYLAND_DISPLAY|XDG_SESSION_TYPE)$'
+while read -r name; do
+    case $name in TAV_DEPS_CACHE | TAV_DEPS_JOBS) continue ;; esac
+    unset "$name"
+done < <(compgen -e | grep -E "$dropped")
 
 build_preset() {  # build_preset <preset> <build folder>
     cmake -S "$root" --preset "$1" >/dev/null && cmake --build "$root/$2" -j"$jobs"

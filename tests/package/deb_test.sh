@@ -11,7 +11,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
 deb=$(realpath "$1")
 [ -f "$deb" ] || { tw_log "no package at $1"; exit 1; }
-[ "$(id -u)" -eq 0 ] || { tw_log "skipped: installing a package needs root"; exit $TW_SKIP; }
+[ "$(id -u)" -eq 0 ] || tw_skip "installing a package needs root"
 tw_need setpriv
 
 shared=/usr/share/games/tavrimo

@@ -11,7 +11,11 @@ source "$root/build-release/package.env"  # version
 deb=$root/dist/tavrimo_${version}_amd64.deb
 tar=$root/dist/tavrimo-$version-linux-x86_64.tar.gz
 
+# A check that leaves something out because the user truly lacks a capability (the Debian
+# package's needs root) ends with 77 and has written why to $STAGE_SKIPS; the whole run then
+# ends with 77 too, so the test command's table says "skipped", not "pass".
 failed=()
+skipped=()
 run() {
     local what=$1
     shift
@@ -19,7 +23,7 @@ run() {
     local status=$?
     case $status in
         0) echo "PASS: $what" ;;
-        77) echo "SKIP: $what" ;;
+        77) echo "SKIP: $what"; skipped+=("$what") ;;
         *) echo "FAIL: $what"; failed+=("$what") ;;
     esac
 }
@@ -33,5 +37,9 @@ run "reproducible packages" bash "$here/reproducible_test.sh" "$root"
 if [ ${#failed[@]} -gt 0 ]; then
     echo "package checks: ${#failed[@]} failed: ${failed[*]}"
     exit 1
+fi
+if [ ${#skipped[@]} -gt 0 ]; then
+    echo "package checks: the others passed; skipped: ${skipped[*]}"
+    exit 77
 fi
 echo "package checks: all passed"

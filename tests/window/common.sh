@@ -15,6 +15,7 @@ set -uo pipefail
 
 TW_SKIP=77
 TW_FAILURES=0
+TW_SKIPPED=()   # the cases left out, each with its reason (tw_skip_case)
 TW_GAME_PID=""
 TW_XVFB_PID=""
 TW_WINDOW=""
@@ -68,6 +69,37 @@ tw_cleanup() {
     fi
     if [ -n "${TW_DIR:-}" ] && [ -z "${TW_KEEP:-}" ]; then rm -rf "$TW_DIR"; fi
     if [ -n "${TW_DIR:-}" ] && [ -n "${TW_KEEP:-}" ]; then echo "kept $TW_DIR"; fi
+}
+
+# tw_capable <capability>: whether this script holds a capability (the names of
+# capabilities(7), without CAP_) in the machine's own user namespace: root in a namespace of
+# its own holds every one there, yet cannot make a file immutable.
+tw_capable() {
+    local bit eff map
+    case $1 in
+        LINUX_IMMUTABLE) bit=9 ;;
+        SYS_ADMIN) bit=21 ;;
+        *) tw_log "FAIL: tw_capable knows no capability $1"; exit 1 ;;
+    esac
+    eff=$(sed -n 's/^CapEff:[[:space:]]*//p' "/proc/$$/status")
+    [ -n "$eff" ] && (((16#$eff >> bit) & 1)) || return 1
+    map=$(tr -s ' \t' ' ' </proc/self/uid_map | sed 's/^ //')
+    [ "$map" = "0 0 4294967295" ]
+}
+
+# tw_skip_case <why>: a case left out because the machine truly lacks what it needs (a
+# capability this user does not hold); never for a tool or a step that failed, which is a
+# failure. The script then ends with status 77 (TW_SKIP) and the reason, which the test
+# command's stage table shows, in the file STAGE_SKIPS names (scripts/stages.sh).
+tw_skip_case() {
+    tw_log "skipped: $*"
+    TW_SKIPPED+=("$*")
+}
+
+# tw_skip <why>: the whole test left out, for the same kind of reason; ends the script.
+tw_skip() {
+    tw_skip_case "$@"
+    tw_finish
 }
 
 # tw_need <tool>...: each tool is installed, or the test fails at once (scripts/setup.sh
@@ -352,6 +384,14 @@ tw_finish() {
         tw_log "$TW_FAILURES check(s) failed"
         TW_KEEP=1
         exit 1
+    fi
+    if [ ${#TW_SKIPPED[@]} -gt 0 ]; then
+        local why
+        for why in "${TW_SKIPPED[@]}"; do
+            echo "$TW_NAME: $why" >>"${STAGE_SKIPS:-/dev/null}"
+        done
+        tw_log "the other checks passed; ${#TW_SKIPPED[@]} case(s) skipped"
+        exit "$TW_SKIP"
     fi
     tw_log "all checks passed"
     exit 0

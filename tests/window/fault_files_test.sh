@@ -102,7 +102,7 @@ end_unwritable() {
     tw_move 600 600
     tw_wait_frame "$what: volume stepped to 3" "$gfx/snd.png" 3 864 32
     if ! $fault; then
-        tw_log "skipped: $what (the fault cannot be made here)"
+        tw_fail "$what: the fault could not be made"
         tw_key Escape
         fault_expect_end "$what (not made)" 0
         return
@@ -115,9 +115,15 @@ end_unwritable() {
     fault_undo
 }
 
-make_data_immutable() { chattr +i "$data" 2>/dev/null; }
+# Only a user who may make files immutable can make this fault; for one who may, a chattr
+# that fails is a failure.
+make_data_immutable() { chattr +i "$data"; }
 fault_reset
-end_unwritable "Data/ cannot be written (immutable)" make_data_immutable
+if tw_capable LINUX_IMMUTABLE; then
+    end_unwritable "Data/ cannot be written (immutable)" make_data_immutable
+else
+    tw_skip_case "Data/ cannot be written (immutable): no CAP_LINUX_IMMUTABLE (not root)"
+fi
 
 # A full disk: Data/ on a small memory file system that is filled up once the
 # game has read everything.
@@ -126,12 +132,14 @@ fill_disk() {
     [ "$(df --output=avail "$data" | tail -1 | tr -d ' ')" = 0 ]
 }
 fault_reset
-if mount -t tmpfs -o size=2m tmpfs "$data" 2>/dev/null; then
+if ! tw_capable SYS_ADMIN; then
+    tw_skip_case "full disk: no CAP_SYS_ADMIN to mount a file system (not root)"
+elif mount -t tmpfs -o size=2m tmpfs "$data"; then
     FAULT_MOUNTED="$data"
     cp -r "$FAULT_PRISTINE"/. "$data"
     end_unwritable "full disk" fill_disk
 else
-    tw_log "skipped: full disk (no tmpfs mount here)"
+    tw_fail "full disk: no tmpfs could be mounted on Data/"
 fi
 
 tw_finish

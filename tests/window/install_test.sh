@@ -138,9 +138,12 @@ fault_expect_end "player's folder cannot be made" 2 "$TW_DIR/blocked/tavrimo/H.s
     "$TW_DIR/blocked/tavrimo/OPT" "cannot make the folder $TW_DIR/blocked/tavrimo"
 tw_check "player's folder cannot be made: the blocking file stays empty" [ ! -s "$TW_DIR/blocked" ]
 
-# The player's folder exists but is immutable (unwritable even for root).
+# The player's folder exists but is immutable (unwritable even for root). Only a user who may
+# make files immutable can make it so; for one who may, a chattr that fails is a failure.
 export XDG_DATA_HOME="$TW_DIR/xdg"
-if chattr +i "$XDG_DATA_HOME/tavrimo" 2>/dev/null; then
+if ! tw_capable LINUX_IMMUTABLE; then
+    tw_skip_case "player's folder unwritable: no CAP_LINUX_IMMUTABLE (not root)"
+elif chattr +i "$XDG_DATA_HOME/tavrimo"; then
     IMMUTABLE="$XDG_DATA_HOME/tavrimo"
     cp -p "$IMMUTABLE/H.score" "$TW_DIR/kept.score"
     tw_start
@@ -151,7 +154,7 @@ if chattr +i "$XDG_DATA_HOME/tavrimo" 2>/dev/null; then
     chattr -i "$IMMUTABLE"
     IMMUTABLE=""
 else
-    tw_log "skipped: player's folder unwritable (no chattr +i here)"
+    tw_fail "player's folder unwritable: chattr +i failed"
 fi
 tw_check "nothing below the prefix changed" [ "$(snapshot_prefix)" = "$before" ]
 

@@ -42,16 +42,19 @@ done
 [ "$selected" -gt 0 ] || { log "FAIL: TAV_WINE_TESTS and TAV_WINE_OWN_TESTS select no test"; exit 1; }
 
 failures=0
+skips=0
 run() {  # run <name> <command...>: one check or test script, its result counted
     local name=$1
     shift
     log "--- $name"
     "$@"
     local status=$?
-    # Nothing here may be skipped: a test that reports a skip (77) has found a tool or a file
-    # missing that the set-up provides.
+    # A missing tool or file fails a test (the set-up provides them all); a test reports a
+    # skip (77) only for a case the user truly cannot make (no root), and has written why to
+    # $STAGE_SKIPS.
     case $status in
         0) log "ok: $name" ;;
+        77) log "skipped in part: $name"; skips=$((skips + 1)) ;;
         *) log "FAIL: $name (status $status)"; failures=$((failures + 1)) ;;
     esac
 }
@@ -171,5 +174,9 @@ fi
 if [ "$failures" -gt 0 ]; then
     log "$failures failed"
     exit 1
+fi
+if [ "$skips" -gt 0 ]; then
+    log "the others passed; $skips skipped in part"
+    exit 77
 fi
 log "all passed"
