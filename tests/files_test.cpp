@@ -49,9 +49,10 @@ TEST_F(FilesTest, ReadWholeFileRefusesFoldersAndMissingFiles) {
 }
 
 TEST_F(FilesTest, ReadWholeFileRefusesAFileWithoutReadPermission) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     WriteText("secret", "x");
     fs::permissions("secret", fs::perms::none);
+    const FilePermissionsObeyed asAPlayer;
+    ASSERT_TRUE(asAPlayer.Ok());
     EXPECT_EQ(ReadWholeFile("secret"), std::nullopt);
 }
 

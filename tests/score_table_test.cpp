@@ -235,9 +235,10 @@ TEST_F(ScoreTableTest, AFolderAtTheScorePathGivesTheDefaultTableAndOneLine) {
 }
 
 TEST_F(ScoreTableTest, AScoreFileThatCannotBeReadGivesTheDefaultTable) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     WriteBytes("Data/H.score", Records(kDefaultTable));
     fs::permissions("Data/H.score", fs::perms::none);
+    const FilePermissionsObeyed asAPlayer;
+    ASSERT_TRUE(asAPlayer.Ok());
     CerrCapture err;
     ScoreEntry::LoadScores();
     EXPECT_EQ(ListContents(), kDefaultTable);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <csignal>
@@ -119,6 +121,32 @@ public:
 private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
+};
+
+// While it lives, this thread obeys file permissions even as root: the two capabilities that
+// let root read and search past them leave its effective set (they stay permitted, and come
+// back when it ends). So a test of an unreadable file means the same when run as root as
+// when run by a player. Ok() is false only where the system refused the change.
+class FilePermissionsObeyed {
+public:
+    FilePermissionsObeyed() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        ok_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~FilePermissionsObeyed() {
+        if (ok_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    FilePermissionsObeyed(const FilePermissionsObeyed&) = delete;
+    FilePermissionsObeyed& operator=(const FilePermissionsObeyed&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
 };
 
 // GameTest in a fresh temporary working folder.
