@@ -8,30 +8,92 @@ SCALE=1  # screen pixels per game pixel of the running game
 at() { awk -v v="$1" -v s="$SCALE" 'BEGIN { printf "%d", v * s + s / 2 }'; }
 tw_move() { xdotool mousemove --window "$TW_WINDOW" "$(at "$1")" "$(at "$2")"; }
 
+# drawn_scale: the whole scale the running game draws its frames at, the next one at or above
+# SCALE (a fractional scale is drawn at it and filtered down to the window); its pictures are
+# Data/gfx at 1, Data/gfx-2x at 2.
+drawn_scale() { awk -v s="$SCALE" 'BEGIN { d = int(s); if (d < s - 1e-3) d++; print d < 1 ? 1 : d }'; }
+
+# filtered <picture> <width>x<height> <out>: the picture resized as the game's linear filter
+# draws its frame into a window of that size: each pixel taken between the four nearest.
+filtered() {
+    "$TW_CONVERT" "$1" -interpolate bilinear -interpolative-resize "$2!" -alpha off "PNG24:$3"
+}
+
+# frame_picture <picture> <frame> <density> <out>: frame n of a sheet (cells of 64 x 64 game
+# pixels) as the game shows it on white, from the pictures of that density.
+frame_picture() {
+    local name=$1 frame=$2 density=$3 out=$4
+    if [ "$density" = 1 ]; then
+        tw_expected_frame "$TW_GAME/Data/gfx/$name" "$frame" "$out"
+        return
+    fi
+    local sheet="$TW_GAME/Data/gfx-${density}x/$name" cell=$((64 * density))
+    local columns=$(($(identify -format %w "$sheet") / cell))
+    "$TW_CONVERT" "$sheet" \
+        -crop "${cell}x$cell+$(((frame % columns) * cell))+$(((frame / columns) * cell))" +repage \
+        -background white -flatten -alpha off "PNG24:$out"
+}
+
 # frame_at <what> <picture> <frame> <centre x> <centre y>: tw_wait_frame in game pixels, with
-# the picture drawn for the running scale (Data/gfx-2x at 2).
+# the picture drawn for the running scale (Data/gfx-2x at 2). At a fractional scale the frame
+# is drawn at the next whole scale and filtered to the window: what is waited for is the
+# picture's inner part (away from what the filter blends in from around it) as it shows once
+# the picture, alone on a white frame, is filtered so.
 frame_at() {
     local what=$1 name=$2 frame=$3 cx=$4 cy=$5
-    if [ "$SCALE" = 2 ]; then
-        # Cut as the 1x sheet is, in cells of 128 x 128.
-        local columns=$(($(identify -format %w "$TW_GAME/Data/gfx-2x/$name") / 128))
-        "$TW_CONVERT" "$TW_GAME/Data/gfx-2x/$name" \
-            -crop "128x128+$(((frame % columns) * 128))+$(((frame / columns) * 128))" +repage \
-            -background white -flatten -alpha off "PNG24:$TW_DIR/expected2x.png"
-        local differing="" i shot
-        for i in $(seq 25); do
-            shot=$(tw_shot poll)
-            differing=$(tw_differing "$shot" $((cx * 2 - 64)) $((cy * 2 - 64)) 128 128 \
-                "$TW_DIR/expected2x.png")
-            [ "$differing" = 0 ] && { tw_log "ok: $what (2x picture, texel for pixel)"; return 0; }
-            sleep 0.2
-        done
-        cp "$shot" "$TW_DIR/shots/failed-$RANDOM.png"
-        tw_fail "$what: not the 2x picture texel for pixel ($differing pixels differ)"
-        return 1
-    fi
     [ "$SCALE" = 1 ] && { tw_wait_frame "$what" "$TW_GAME/Data/gfx/$name" "$frame" "$cx" "$cy"; return; }
-    sleep 1  # at a fractional scale the screens are compared whole afterwards
+    local density picture="$TW_DIR/expected-frame.png" expected="$TW_DIR/expected-region.png"
+    density=$(drawn_scale)
+    frame_picture "$name" "$frame" "$density" "$picture"
+    local region="" how x y w h differing="" i shot
+    if [ "$SCALE" = 2 ]; then
+        how="2x picture, texel for pixel"
+        region="$((cx * 2 - 64)) $((cy * 2 - 64)) 128 128"
+        expected=$picture
+    else
+        how="the picture filtered to the window"
+    fi
+    for i in $(seq 25); do
+        shot=$(tw_shot poll)
+        [ -n "$region" ] || region=$(filtered_frame "$shot" "$picture" "$density" "$cx" "$cy" "$expected")
+        read -r x y w h <<<"$region"
+        differing=$(tw_differing "$shot" "$x" "$y" "$w" "$h" "$expected")
+        [ "$differing" = 0 ] && { tw_log "ok: $what ($how)"; return 0; }
+        sleep 0.2
+    done
+    cp "$shot" "$TW_DIR/shots/failed-$RANDOM.png"
+    tw_fail "$what: not $how ($differing pixels differ)"
+    return 1
+}
+
+# filtered_frame <shot> <picture> <density> <centre x> <centre y> <out>: what a window of the
+# shot's size shows of the picture (drawn at that density, centred there in game pixels) two
+# game pixels in from its edges, once the frame is filtered to the window; written to out,
+# and where it is printed: x y width height.
+filtered_frame() {
+    local shot=$1 picture=$2 density=$3 cx=$4 cy=$5 out=$6 size screen="$TW_DIR/expected-screen.png"
+    size=$(identify -format %wx%h "$shot")
+    "$TW_CONVERT" -size $((896 * density))x$((768 * density)) xc:white "$picture" \
+        -geometry +$(((cx - 32) * density))+$(((cy - 32) * density)) -composite "PNG24:$screen"
+    filtered "$screen" "$size" "$screen"
+    local box
+    box=$(awk -v w="${size%x*}" -v h="${size#*x}" -v cx="$cx" -v cy="$cy" 'BEGIN {
+        fx = w / 896; fy = h / 768
+        l = int((cx - 30) * fx) + 1; t = int((cy - 30) * fy) + 1
+        printf "%d %d %d %d", l, t, int((cx + 30) * fx) - l, int((cy + 30) * fy) - t }')
+    read -r x y w h <<<"$box"
+    "$TW_CONVERT" "$screen" -crop "${w}x$h+$x+$y" +repage -alpha off "PNG24:$out"
+    echo "$box"
+}
+
+# check_size <tag>: the window is the drawing area's 896 x 768 times SCALE, in whole pixels.
+check_size() {
+    local WIDTH HEIGHT want_w want_h
+    eval "$(xdotool getwindowgeometry --shell "$TW_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
+    want_w=$(awk -v s="$SCALE" 'BEGIN { print int(896 * s) }')
+    want_h=$(awk -v s="$SCALE" 'BEGIN { print int(768 * s) }')
+    tw_check "$1: the window is $want_w x $want_h (is $WIDTH x $HEIGHT)" \
+        [ "$WIDTH x $HEIGHT" = "$want_w x $want_h" ]
 }
 
 # play_game <tag>: the title's OK, the menu (shot), a game started, a tile placed and one

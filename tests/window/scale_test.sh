@@ -26,14 +26,7 @@ trap 'set_dpi 96; tw_cleanup' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/scale_common.sh"
 
 # The window's size for the running scale.
-check_window() {
-    local WIDTH HEIGHT want_w want_h
-    eval "$(xdotool getwindowgeometry --shell "$TW_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
-    want_w=$(awk -v s="$SCALE" 'BEGIN { print int(896 * s) }')
-    want_h=$(awk -v s="$SCALE" 'BEGIN { print int(768 * s) }')
-    tw_check "$1: the window is $want_w x $want_h (is $WIDTH x $HEIGHT)" \
-        [ "$WIDTH x $HEIGHT" = "$want_w x $want_h" ]
-}
+check_window() { check_size "$1"; }
 
 SCALE=1
 launcher=("${TW_LAUNCH[@]}")
@@ -89,11 +82,11 @@ SCALE=1.5
 set_dpi 144
 play_game 150
 for screen in menu table; do
-    "$TW_CONVERT" "$TW_DIR/$screen-200.png" -filter triangle -resize 75% "$TW_DIR/$screen-200-shrunk.png"
+    filtered "$TW_DIR/$screen-200.png" 1344x1152 "$TW_DIR/$screen-200-shrunk.png"
     "$TW_CONVERT" "$TW_DIR/$screen-100.png" -filter triangle -resize 150% "$TW_DIR/$screen-100-stretched.png"
     near=$(rmse "$TW_DIR/$screen-150.png" "$TW_DIR/$screen-200-shrunk.png")
     far=$(rmse "$TW_DIR/$screen-150.png" "$TW_DIR/$screen-100-stretched.png")
-    # Measured: menu 0.002 against 0.008, table 0.006 against 0.022.
+    # Measured: menu 0.0003 against 0.008, table 0.0006 against 0.019.
     tw_check "$screen at 150 % is the 200 % screen filtered, not the 100 % one stretched (RMSE $near < half of $far)" \
         below "$near" "$(awk -v f="$far" 'BEGIN { print f / 2 }')"
 done
