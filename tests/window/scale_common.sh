@@ -96,8 +96,9 @@ check_size() {
         [ "$WIDTH x $HEIGHT" = "$want_w x $want_h" ]
 }
 
-# play_game <tag>: the title's OK, the menu (shot), a game started, a tile placed and one
-# binned, the game ended, CAB entered, the table (shot), back to the menu, Escape.
+# play_game <tag>: the title's OK, the menu (shot), a game started, its first tile binned
+# with a right click, the game ended, CAB entered, the table (shot), back to the menu,
+# Escape; the table written holds the bin's points.
 play_game() {
     local tag=$1 table="" p
     # A table of low scores, so that the game's (-20: one tile binned) comes first.
@@ -118,13 +119,22 @@ play_game() {
     tw_click 448 192
     tw_move 860 700
     frame_at "$tag: play, the bin" Trash.png 0 448 720
-    local before after
-    before=$(tw_shot "play-$tag")
-    xdotool click 3  # bins the tile: the score changes
-    sleep 0.5
-    after=$(tw_shot "play-binned-$tag")
-    tw_check "$tag: a right click bins the tile (the score changes)" \
-        [ "$(compare -metric AE "$before" "$after" null: 2>&1 | cut -d' ' -f1)" -gt 20 ]
+    # The tile to bin pays 100 if it is the joker, whose colour changes every frame, and
+    # costs 20 if not: any other tile stands still at the top centre once the level's targets
+    # have flown out from under it (a third of a second). The tile's middle, where nothing
+    # under it shows through, is compared in shots a quarter of a second apart: still once,
+    # and it is not the joker.
+    local points="" first second changed i
+    first=$(tw_shot "play-$tag")
+    for i in 1 2 3 4 5 6; do
+        sleep 0.25
+        second=$(tw_shot "play-$tag-$i")
+        changed=$(region_changed "$first" "$second" 428 44 40 40)
+        [ "$changed" = 0 ] && { points=-20; break; }
+        first=$second
+    done
+    tw_log "$tag: the tile to bin is ${points:+not }the joker (last look: $changed pixels changed)"
+    xdotool click 3  # bins the tile
     tw_click 96 32  # ends the game
     tw_move 860 700
     frame_at "$tag: name entry, letter A" TileSet.png 0 340 345
@@ -145,7 +155,22 @@ play_game() {
     tw_expect_exit "$tag: Escape"
     tw_check "$tag: the table's first name is CAB, as clicked" \
         [ "$(od -An -tx1 -N7 "$TW_GAME/Data/H.score" | tr -d ' \n')" = 03000000434142 ]
+    # The game's score is the bin's alone: CAB first with it, then the old table's first four.
+    local table expected
+    table=$(tw_score_table "$TW_GAME/Data/H.score")
+    expected=$(printf '%s\n' "CAB ${points:-100}" "EEEEE -50" "EEEEE -60" "EEEEE -70" "EEEEE -80")
+    tw_check "$tag: a right click binned the tile: the table is CAB ${points:-100}, then -50 to -80 (is $(echo $table))" \
+        [ "$table" = "$expected" ]
     rm -f "$TW_GAME/Data/H.score" "$TW_GAME/Data/OPT"
+}
+
+# region_changed <a> <b> <x> <y> <w> <h>: pixels of a region (in game pixels) that differ
+# between two screenshots by more than blending's rounding.
+region_changed() {
+    local x y w h
+    x=$(at "$3") y=$(at "$4") w=$(($(at $(($3 + $5))) - $(at "$3"))) h=$(($(at $(($4 + $6))) - $(at "$4")))
+    "$TW_CONVERT" "$2" -crop "${w}x$h+$x+$y" +repage -alpha off "PNG24:$TW_DIR/region-b.png"
+    tw_differing "$1" "$x" "$y" "$w" "$h" "$TW_DIR/region-b.png"
 }
 
 # rmse <a> <b>: the root mean square difference of two pictures, 0..1.
