@@ -146,7 +146,8 @@ play_game() {
     frame_at "$tag: the table's first place is C.." TileSet.png 2 384 192
     frame_at "$tag: the table's first place is ..B" TileSet.png 1 512 192
     # The game's own score varies (a binned joker pays): whited out for the comparisons.
-    "$TW_CONVERT" "$(tw_shot "table")" -fill white \
+    cp "$(tw_shot "table")" "$TW_DIR/table-$tag-shown.png"
+    "$TW_CONVERT" "$TW_DIR/table-$tag-shown.png" -fill white \
         -draw "rectangle $(at 600),$(at 165) $(at 760),$(at 220)" "$TW_DIR/table-$tag.png"
     tw_click 448 720
     tw_move 860 700
@@ -161,6 +162,7 @@ play_game() {
     expected=$(printf '%s\n' "CAB ${points:-100}" "EEEEE -50" "EEEEE -60" "EEEEE -70" "EEEEE -80")
     tw_check "$tag: a right click binned the tile: the table is CAB ${points:-100}, then -50 to -80 (is $(echo $table))" \
         [ "$table" = "$expected" ]
+    cp "$TW_GAME/Data/H.score" "$TW_DIR/scores-$tag"
     rm -f "$TW_GAME/Data/H.score" "$TW_GAME/Data/OPT"
 }
 
