@@ -77,6 +77,7 @@ public:
     bool HasAudioDevice() const;
     size_t PlayingVoices();
     const char* RendererName() const;
+    bool FullScreen() const { return window_.FullScreen(); }  // F11's
     // Screen pixels per game pixel, and the whole scale frames are drawn at.
     double Scale() const { return window_.Scale(); }
     int DrawScale() const { return window_.DrawScale(); }

@@ -213,11 +213,21 @@ void SdlWindow::Follow(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
         event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
         viewChanged_ = true;
-    // A window manager tells the size of its frame a moment after the window shows.
-    if (!framed_ && window_ && desktop_ &&
+    // A window manager tells the size of its frame a moment after the window shows. A full
+    // screen is no window to fit.
+    if (!framed_ && window_ && desktop_ && !FullScreen() &&
         (event.event == SDL_WINDOWEVENT_SHOWN || event.event == SDL_WINDOWEVENT_EXPOSED ||
          event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED))
         FitWindow();
+}
+
+void SdlWindow::ToggleFullScreen() {
+    if (!window_ || !desktop_) return;
+    SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool SdlWindow::FullScreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 // Window coordinates are the window's own units (screen pixels, or Windows' and Wayland's

@@ -56,6 +56,12 @@ public:
     // told a moment after the window shows, fits the window again.
     void Follow(const SDL_WindowEvent& event);
 
+    // On the desktop, the desktop's full screen (the screen's own mode, no mode change) and
+    // back to the window; the frame is shown in its box there as in any window. Elsewhere
+    // (the page has its own button) nothing.
+    void ToggleFullScreen();
+    bool FullScreen() const;
+
     // The game pixel under a point in window coordinates.
     void ToGamePixels(int windowX, int windowY, int* x, int* y) const;
     bool OnEdge(int x, int y) const;  // on the outermost pixels of the drawing area

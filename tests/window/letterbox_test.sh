@@ -14,45 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 TW_SCREEN=2000x1700  # room for the window at twice its size
 tw_init "$1" "$2" "$3"
 source "$(dirname "${BASH_SOURCE[0]}")/scale_common.sh"
-
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-
-# Where the game's frame is in the window, in window pixels: the largest box of 896 x 768's
-# shape, centred; the whole window when that is within a pixel of it.
-BOX_X=0 BOX_Y=0 BOX_W=896 BOX_H=768 WIN_W=896 WIN_H=768
-set_box() {
-    WIN_W=$1 WIN_H=$2
-    if [ $((WIN_W * 768)) -le $((WIN_H * 896)) ]; then
-        BOX_W=$WIN_W BOX_H=$((WIN_W * 768 / 896))
-    else
-        BOX_H=$WIN_H BOX_W=$((WIN_H * 896 / 768))
-    fi
-    if [ $((WIN_W - BOX_W)) -le 1 ] && [ $((WIN_H - BOX_H)) -le 1 ]; then
-        BOX_W=$WIN_W BOX_H=$WIN_H
-    fi
-    BOX_X=$(((WIN_W - BOX_W) / 2)) BOX_Y=$(((WIN_H - BOX_H) / 2))
-    SCALE=$(calc "$BOX_W / 896")
-    [ "$BOX_W" = 1792 ] && SCALE=2
-    [ "$BOX_W" = 896 ] && SCALE=1
-}
-
-# Game pixels to window pixels through the box (scale_common.sh drives the game with these).
-tw_move() {
-    xdotool mousemove --window "$TW_WINDOW" "$(calc "int($BOX_X + ($1 + 0.5) * $BOX_W / 896)")" \
-        "$(calc "int($BOX_Y + ($2 + 0.5) * $BOX_H / 768)")"
-}
-# The whole window; tw_shot the frame's box of it, which frame_at looks into.
-window_shot() {
-    local file="$TW_DIR/shots/$1-window.png"
-    import -window "$TW_WINDOW" "$file" 2>/dev/null
-    echo "$file"
-}
-tw_shot() {
-    local whole file="$TW_DIR/shots/$1.png"
-    whole=$(window_shot "$1")
-    "$TW_CONVERT" "$whole" -crop "${BOX_W}x$BOX_H+$BOX_X+$BOX_Y" +repage "$file"
-    echo "$file"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/letterbox_common.sh"
 
 # resize <w> <h>: the window made that size in the screen's corner (all of it on the screen), as a
 # window manager would; the game follows.
@@ -68,24 +30,6 @@ resize() {
     set_box "$1" "$2"
     tw_log "the frame's box: ${BOX_W} x $BOX_H at ($BOX_X, $BOX_Y)"
     sleep 1  # a few frames at the new size
-}
-
-# margins_plain <tag> <window shot>: every pixel of the margins, two pixels off the box (its
-# filtered edge may reach one), is black.
-margins_plain() {
-    local tag=$1 shot=$2 parts=() part colours
-    if [ "$BOX_X" -gt 2 ]; then
-        parts+=("$((BOX_X - 2))x$WIN_H+0+0" "$((WIN_W - BOX_X - BOX_W - 2))x$WIN_H+$((BOX_X + BOX_W + 2))+0")
-    fi
-    if [ "$BOX_Y" -gt 2 ]; then
-        parts+=("${WIN_W}x$((BOX_Y - 2))+0+0" "${WIN_W}x$((WIN_H - BOX_Y - BOX_H - 2))+0+$((BOX_Y + BOX_H + 2))")
-    fi
-    for part in "${parts[@]}"; do
-        colours=$("$TW_CONVERT" "$shot" -crop "$part" +repage -alpha off -unique-colors -depth 8 txt:- |
-            grep -v '^#' | awk '{ print $3 }')
-        tw_check "$tag: the margin $part is plain black ($(wc -l <<<"$colours") colour(s): $(head -n3 <<<"$colours" | tr '\n' ' '))" \
-            [ "$colours" = "#000000" ]
-    done
 }
 
 # The cell's centre region (48 x 48 game pixels) of a box shot, in the box's pixels.
@@ -112,15 +56,7 @@ cp "$(tw_shot menu-896)" "$TW_DIR/menu-100.png"
 resize 1400 700
 shot=$(window_shot menu-1400)
 cp "$shot" "$TW_DIR/menu-1400x700.png"
-"$TW_CONVERT" "$shot" -crop "${BOX_W}x$BOX_H+$BOX_X+$BOX_Y" +repage "$TW_DIR/boxed.png"
-"$TW_CONVERT" "$TW_DIR/menu-100.png" -filter triangle -resize "${BOX_W}x$BOX_H!" "$TW_DIR/ref-boxed.png"
-"$TW_CONVERT" "$TW_DIR/menu-100.png" -filter triangle -resize "${WIN_W}x$WIN_H!" "$TW_DIR/ref-stretched.png"
-near=$(rmse "$TW_DIR/boxed.png" "$TW_DIR/ref-boxed.png")
-far=$(rmse "$shot" "$TW_DIR/ref-stretched.png")
-tw_check "1400 x 700: the menu in its box is the 100 % menu at that size (RMSE $near < 0.03)" \
-    below "$near" 0.03
-tw_check "1400 x 700: the menu is not stretched over the window (RMSE $near < half of $far)" \
-    below "$near" "$(calc "$far / 2")"
+looks_boxed "1400 x 700: the menu" "$shot" "$TW_DIR/menu-100.png"
 margins_plain "1400 x 700" "$shot"
 
 # Where a stretched picture had the exit button (32, 32), the margin: a click there is outside
