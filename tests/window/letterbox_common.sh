@@ -60,9 +60,9 @@ margins_plain() {
 }
 
 
-# looks_boxed <what> <window shot> <the screen at 100 %>: the box of the shot is the 100 %
-# screen brought to the box's size (leaving it in $TW_DIR/boxed.png), and the shot is not the
-# 100 % screen stretched over the whole window.
+# looks_boxed <what> <window shot> <the screen in a window of the size asked for>: the box of
+# the shot is that screen brought to the box's size (leaving it in $TW_DIR/boxed.png), and the
+# shot is not that screen stretched over the whole window.
 looks_boxed() {
     local what=$1 shot=$2 reference=$3 near far
     "$TW_CONVERT" "$shot" -crop "${BOX_W}x$BOX_H+$BOX_X+$BOX_Y" +repage "$TW_DIR/boxed.png"
@@ -70,7 +70,7 @@ looks_boxed() {
     "$TW_CONVERT" "$reference" -filter triangle -resize "${WIN_W}x$WIN_H!" "$TW_DIR/ref-stretched.png"
     near=$(rmse "$TW_DIR/boxed.png" "$TW_DIR/ref-boxed.png")
     far=$(rmse "$shot" "$TW_DIR/ref-stretched.png")
-    tw_check "$what in its ${BOX_W} x $BOX_H box is the 100 % one at that size (RMSE $near < 0.03)" \
+    tw_check "$what in its ${BOX_W} x $BOX_H box is the window's own at that size (RMSE $near < 0.03)" \
         below "$near" 0.03
     tw_check "$what is not stretched over the window (RMSE $near < half of $far)" \
         below "$near" "$(calc "$far / 2")"
