@@ -62,10 +62,10 @@ async function storedTableReachesTheGame(browser, server, init, who, prepare, ma
 }
 
 // The player's files are read beside the program's instantiation and the data's unpacking
-// (platform/web/pre.js); here the database the page opened, and the files it read from it,
-// reach the program only once both data packages are unpacked, and a tenth of a second later:
-// neither the unpacking nor main() waits for them (main() opens the game meanwhile), but the
-// game loads its table and options only once they are read, and then with them.
+// (platform/web/pre.js); here the test's hook hands the database the page opened, and the
+// files it read from it, to the program only once both data packages are unpacked, and a
+// tenth of a second later: main() does not wait for them (it opens the game meanwhile), but
+// the game loads its table and options only once they are read, and then with them.
 test('the player\'s files read late: the game starts with them', async ({ browser, server }) => {
   const at = await storedTableReachesTheGame(browser, server, onModule((m) => {
     if (!m.tavPlayerFiles || m.tavPlayerFiles.late) return;
@@ -78,15 +78,17 @@ test('the player\'s files read late: the game starts with them', async ({ browse
     });
     m.tavPlayerFiles.late = true;
   }), 'LATE', null, ['tav-player-files']);
-  check(at['tav-data-unpacked'] < at['tav-idb-read'], 'the data was unpacked before the files were read');
-  check(at['tav-main'] < at['tav-idb-read'], 'main() began before the files were read');
+  check(at['tav-data-unpacked'] < at['tav-idb-read'],
+    'set-up: the hook handed the files over after the data was unpacked');
+  check(at['tav-main'] < at['tav-idb-read'], 'main() began before the files were read: it does not wait for them');
   check(at['tav-idb-read'] < at['tav-player-files'], 'the game loaded its files once they were read');
 });
 
 // The other order: the files reach the program while it is still being instantiated, before
-// its memory exists (served from the offline copy, the database often answers that soon).
-// They must wait for the memory to be put in place: else the game started with the default
-// table, and its next save deleted the stored one.
+// its memory exists (served from the offline copy, the database often answers that soon; here
+// the test's hook holds the instantiation until they are there). They must wait for the
+// memory to be put in place: else the game started with the default table, and its next save
+// deleted the stored one.
 test('the player\'s files read early: the game starts with them', async ({ browser, server }) => {
   const at = await storedTableReachesTheGame(browser, server, onModule((m) => {
     if (!m.instantiateWasm || m.instantiateWasm.held) return;
@@ -101,7 +103,9 @@ test('the player\'s files read early: the game starts with them', async ({ brows
     m.instantiateWasm.held = true;
   }), 'EARLY', null, ['tav-test-files-answered', 'tav-instantiated']);
   check(at['tav-test-files-answered'] < at['tav-instantiated'],
-    'the files were answered before the program was instantiated');
+    'set-up: the hook had the files answered before the program was instantiated');
+  check(at['tav-instantiated'] < at['tav-idb-read'],
+    'the files were put in place only once the program was instantiated');
 });
 
 // The page reads the player's files as it opens their database (index.html); where that read
