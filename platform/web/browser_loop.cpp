@@ -26,6 +26,8 @@ int32_t savedVolume = 0;
 
 void SaveWhatChanged() {
     bool wrote = false;
+    // The table grows only when the player puts a name in it.
+    const bool named = tav::scoreList.size() > savedEntries;
     if (tav::scoreList.size() != savedEntries) {
         tav::ScoreEntry::SaveScores();
         savedEntries = tav::scoreList.size();
@@ -37,6 +39,12 @@ void SaveWhatChanged() {
         wrote = true;
     }
     if (wrote) tav::SyncPlayerFiles();
+    // The page may ask the browser to keep the player's files from now on (site.js).
+    if (named) {
+        EM_ASM({
+            if (Module["tavNameEntered"]) Module["tavNameEntered"]();
+        });
+    }
 }
 
 void End() {

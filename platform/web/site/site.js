@@ -149,6 +149,7 @@ performance.mark('tav-page');
       status.textContent = '';
       keepOffline();
     },
+    tavNameEntered: function () { keepPlayerFiles(); },
     tavFailed: function () {
       say('The game could not start: ' + errors.join(' '));
     },
@@ -168,6 +169,26 @@ performance.mark('tav-page');
     };
     document.body.appendChild(script);
   });
+
+  // The table and the volume are kept in the site's IndexedDB, which a browser may clear to
+  // make room, or after some days without a visit. Once the player has put a name in the
+  // table, something they chose to keep, the browser is asked to keep the site's storage:
+  // once a visit at most, and not when it keeps it already. Where it says no, or cannot be
+  // asked, the files are kept as before; the game knows nothing of the answer.
+  var keepAsked = false;
+  function keepPlayerFiles() {
+    if (keepAsked) return;
+    keepAsked = true;
+    var storage = navigator.storage;
+    if (!storage || typeof storage.persist !== 'function') return;
+    Promise.resolve().then(function () {
+      return typeof storage.persisted === 'function' ? storage.persisted() : false;
+    }).then(function (kept) {
+      return kept || storage.persist();
+    }).catch(function (e) {
+      console.warn('player files: the browser could not be asked to keep them: ' + e);
+    });
+  }
 
   // The offline copy is set up once the game shows, so that it never competes with the start;
   // its worker takes the files this visit fetched from the browser's cache. Every visit asks

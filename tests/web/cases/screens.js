@@ -2,11 +2,12 @@
 // against the Linux build's (also with its first shaders failing to compile), a game played
 // with real clicks (its table and volume kept across a reload, another player's fresh table),
 // a page scaled down and tapped, full screen, dense screens at 2 and 1.5 screen pixels a CSS
-// pixel (their pictures, downloads, clicks and taps) and a zoom to 200 %.
+// pixel (their pictures, downloads, clicks and taps), a zoom to 200 %, and a landscape phone
+// (the canvas fitted, a tap, and no zoom, scroll or going back under the player's fingers).
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { folders, W, H, serve, Failure, check, log, checkWithin, settled, cell, letter, frames,
+const { folders, W, H, serve, sleep, Failure, check, log, checkWithin, settled, cell, letter, frames,
   finalClick, click, park, tap, shot, differing, rmse, resized, cellChanges, waitFirstFrame,
   openGame, readPlayerFile, writePlayerFile, waitPlayerFile, encodeTable, decodeTable, LOW_TABLE,
   toMenu, startGame, toHighScores, binTile, placeOneTile, onModule, waitSiteCached,
@@ -372,6 +373,115 @@ test('the canvas follows the page: a zoom to 200 %, full screen', async ({ brows
   } finally {
     await context.close();
     await own.close();
+  }
+});
+
+
+// ---- A phone ---------------------------------------------------------------------------------
+
+// Touches sent to the page as a touch screen sends them: a finger drawn from one point to
+// another (CSS pixels), and two fingers drawn apart around a point.
+async function swipe(cdp, [x0, y0], [x1, y1]) {
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: x0, y: y0 }] });
+  for (let i = 1; i <= 15; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
+      touchPoints: [{ x: x0 + (x1 - x0) * i / 15, y: y0 + (y1 - y0) * i / 15 }] });
+    await sleep(16);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+async function pinch(cdp, [x, y]) {
+  const fingers = (d) => [{ x: x - d, y, id: 1 }, { x: x + d, y, id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(20) });
+  for (let i = 1; i <= 10; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(20 + 8 * i) });
+    await sleep(16);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+async function doubleTap(cdp, [x, y]) {
+  for (let i = 0; i < 2; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await sleep(80);
+  }
+}
+
+// A phone held sideways: 844 x 390 CSS pixels, 3 screen pixels a CSS pixel, a touch screen
+// and a phone's page layout. The canvas must fit below the header, and a tap place a tile.
+// The player's fingers on the board must not move the page: neither zoom it, scroll it nor
+// take it back to the page before (the browser does the last on a swipe from the side,
+// losing the game), nor may a swipe from the screen's edge beside the board. The page is
+// still the player's to scroll and zoom beside the game (which also shows that these touches
+// do scroll and zoom a page here). Chromium on Linux makes no zoom of a double tap, even on a
+// page that allows one: there the double tap is only watched, and what keeps a phone's
+// browser from taking it (the canvas's touch-action) checked.
+test('a landscape phone: the canvas fits, a tap places a tile, the board neither zooms, scrolls nor leaves the page', async ({ browser, server }) => {
+  const [width, height] = [844, 390];
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 3,
+    hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  try {
+    await page.goto(server.url + 'LICENSE.txt');  // the page a swipe could take it back to
+    await openGame(page, server.url);
+    const box = await page.locator('#canvas').boundingBox();
+    const header = await page.evaluate(() => document.querySelector('header').offsetHeight);
+    log(`  canvas shown at ${box.width} x ${box.height} from (${box.x}, ${box.y})`);
+    check(box.x >= 0 && box.x + box.width <= width && box.y >= header && box.y + box.height <= height &&
+      Math.abs(box.width / box.height - W / H) < 0.01 && Math.abs(box.y + box.height - height) <= 1,
+    'the canvas fills the screen below the header, all of it on the screen, its aspect kept');
+    await checkBackingStore(page, 'on the phone');
+    await pressLandsOnCell(page, 'phone-tap', tap);
+
+    const cdp = await context.newCDPSession(page);
+    const url = page.url();
+    // Where the page is, how far zoomed and scrolled; only the address once it has left.
+    const state = async () => {
+      if (page.url() !== url) return { url: page.url() };
+      try {
+        return await page.evaluate(() => ({ url: location.href, scale: visualViewport.scale,
+          scrolled: [window.scrollX, window.scrollY] }));
+      } catch (e) {
+        return { url: page.url(), error: e.message.split('\n')[0] };
+      }
+    };
+    const still = (m) => m.url === url && m.scale === 1 && m.scrolled[0] === 0 && m.scrolled[1] === 0;
+    // Game pixels (x, y) to the page's CSS pixels.
+    const at = (x, y) => [box.x + x * box.width / W, box.y + y * box.height / H];
+    // Far from the tiles placed so far (around level one's targets, rows 2 to 4), and from
+    // the buttons, so that the game takes these touches as presses that change nothing.
+    const GESTURES = [
+      { what: 'a swipe up the board', run: () => swipe(cdp, at(...cell(2, 7)), at(...cell(2, 1))) },
+      { what: 'a swipe from the canvas\'s left edge across the board',
+        run: () => swipe(cdp, [box.x + 2, at(...cell(0, 7))[1]], at(...cell(10, 7))) },
+      { what: 'a pinch on the board', run: () => pinch(cdp, at(...cell(6, 6))) },
+      { what: 'a swipe from the screen\'s left edge, beside the board',
+        run: () => swipe(cdp, [3, height / 2], [box.x + box.width / 2, height / 2]) },
+    ];
+    // A scroll, a zoom or a page left behind begins as the browser takes the touch: watched
+    // for two seconds after it (the frames of a page left behind cannot be counted).
+    const after = () => settled(state, (m) => !still(m), 2000);
+    for (const g of GESTURES) {
+      await g.run();
+      const m = await after();
+      check(still(m), `${g.what} leaves the page as it was (${JSON.stringify(m)})`);
+    }
+    await doubleTap(cdp, at(...cell(1, 6)));
+    log(`  after a double tap on the board: ${JSON.stringify(await after())}`);
+    check(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).touchAction) === 'none',
+      'the canvas asks the browser to take no gesture of its own on it (touch-action: none), a double tap\'s zoom included');
+    await checkWithin(frames(page, 5), 'the game plays on');
+
+    // Beside the game the page is the player's.
+    await swipe(cdp, [100, height - 20], [100, 60]);
+    const scrolled = await settled(state, (m) => m.scrolled[1] > 0, 3000);
+    check(scrolled.scrolled[1] > 0, `a swipe up beside the board scrolls the page (to ${scrolled.scrolled[1]})`);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await pinch(cdp, [100, height / 2]);
+    const zoomed = await settled(state, (m) => m.scale > 1, 3000);
+    check(zoomed.scale > 1, `a pinch beside the board zooms the page (to ${zoomed.scale.toFixed(2)})`);
+  } finally {
+    await context.close();
   }
 });
 

@@ -1,5 +1,6 @@
-// The sound: silent until the player's first click, then the placement sound found in what
-// the page sends to its audio output, at the game's volume.
+// The sound: silent until the player's first click, then the placement sound found, whole and
+// at the game's volume, in what the game hands the browser and in what the page sends to its
+// audio output.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -21,10 +22,13 @@ test('sound: silent until the first click, then a placement heard at the chosen 
     const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
     // Everything connected to the page's audio output is also recorded: the samples the page
     // really sends to the speakers, after the game's mixing and the browser's audio graph.
+    // So is what the game mixed, as its audio callback hands it to the browser.
     await context.addInitScript(() => {
       // frames: samples recorded; loud: how many of them were heard; lastLoud: the recording's
-      // sample count just after the last one heard.
-      const rec = window.tavRecording = { contexts: [], left: [], frames: 0, loud: 0, lastLoud: 0 };
+      // sample count just after the last one heard; mixed, mixedFrames, mixedLastLoud: the same
+      // of the game's own.
+      const rec = window.tavRecording = { contexts: [], left: [], frames: 0, loud: 0, lastLoud: 0,
+        mixed: [], mixedFrames: 0, mixedLastLoud: 0 };
       setInterval(() => console.log('tav-audio ' + JSON.stringify({
         sinceFirstFrame: window.tavFirstFrameMs === undefined ? -1 : performance.now() - window.tavFirstFrameMs,
         activated: navigator.userActivation.hasBeenActive,
@@ -36,6 +40,21 @@ test('sound: silent until the first click, then a placement heard at the chosen 
         const result = connect.call(this, target, ...rest);
         if (target instanceof AudioDestinationNode && !this.tavTap) {
           const ctx = this.context;
+          // The game's node has its callback before it is connected; the callback fills the
+          // buffer the browser plays next.
+          const own = this.onaudioprocess;
+          if (typeof own === 'function') {
+            this.onaudioprocess = function (e) {
+              const result = own.call(this, e);
+              const mixed = Float32Array.from(e.outputBuffer.getChannelData(0));
+              rec.mixed.push(mixed);
+              for (let i = 0; i < mixed.length; i++) {
+                if (Math.abs(mixed[i]) > 1e-4) rec.mixedLastLoud = rec.mixedFrames + i + 1;
+              }
+              rec.mixedFrames += mixed.length;
+              return result;
+            };
+          }
           const tap = ctx.createScriptProcessor(4096, 2, 2);
           tap.tavTap = true;
           tap.onaudioprocess = (e) => {
@@ -75,28 +94,34 @@ test('sound: silent until the first click, then a placement heard at the chosen 
     // refused try's sound, a binned tile's, lasts half a second, longer than the steps between
     // two tries), so the sound the recording holds after the mark is the click's alone: half a
     // second recorded from here on (a sound played reaches the recording 90 to 240 ms later),
-    // the last quarter of it silent (no sound of the game falls silent inside for 21 ms).
-    let mark = 0;
+    // the last quarter of it silent (no sound of the game falls silent inside for 21 ms), in
+    // the output and in the game's mix.
+    let mark = { heard: 0, mixed: 0 };
     const markedClick = async (p, x, y) => {
       try {
         await p.waitForFunction((from) => {
           const rec = tavRecording, rate = rec.contexts[0].sampleRate;
-          return rec.frames >= from + rate / 2 && rec.frames - rec.lastLoud >= rate / 4;
+          return rec.frames >= from + rate / 2 && rec.frames - rec.lastLoud >= rate / 4 &&
+            rec.mixedFrames - rec.mixedLastLoud >= rate / 4;
         }, await p.evaluate(() => tavRecording.frames), { timeout: 10000, polling: 20 });
       } catch (e) {
         throw new Failure('the page\'s output did not fall silent for a quarter of a second within 10 s before a try');
       }
-      mark = await p.evaluate(() => tavRecording.frames);
+      mark = await p.evaluate(() => ({ heard: tavRecording.frames, mixed: tavRecording.mixedFrames }));
       await click(p, x, y);
     };
     await placeOneTile(page, 'sound', markedClick);
     await sleep(800);
-    const heard = await page.evaluate(({ from, count }) => {
-      const all = new Float32Array(tavRecording.frames);
-      let at = 0;
-      for (const chunk of tavRecording.left) { all.set(chunk, at); at += chunk.length; }
-      return Array.from(all.subarray(from, from + count));
-    }, { from: mark, count: Math.round(rate * 1.5) });
+    const [heard, mixed] = await page.evaluate(({ mark, count }) => {
+      const after = (chunks, total, from) => {
+        const all = new Float32Array(total);
+        let at = 0;
+        for (const chunk of chunks) { all.set(chunk, at); at += chunk.length; }
+        return Array.from(all.subarray(from, from + count));
+      };
+      const rec = tavRecording;
+      return [after(rec.left, rec.frames, mark.heard), after(rec.mixed, rec.mixedFrames, mark.mixed)];
+    }, { mark, count: Math.round(rate * 1.5) });
     // The placement sound as the browser decodes the shipped file, at the same rate.
     const bytes = Array.from(fs.readFileSync(path.join(ROOT, 'Data/sfx/setz.ogg')));
     const reference = await page.evaluate(async ({ bytes, rate }) => {
@@ -104,36 +129,53 @@ test('sound: silent until the first click, then a placement heard at the chosen 
       const buffer = await ctx.decodeAudioData(new Uint8Array(bytes).buffer);
       return Array.from(buffer.getChannelData(0));
     }, { bytes, rate });
-    fs.writeFileSync(path.join(folders.out, 'sound.json'), JSON.stringify({ rate, heard, reference }));
-    // The recording from the first sample heard, against the reference from the offset where
-    // it fits best: the recording has been seen to begin up to a few hundred samples into the
-    // sound (on a busy machine), so the two are lined up before the gain is measured.
-    const start = heard.findIndex((v) => Math.abs(v) > 1e-4);
-    check(start >= 0, 'something is heard after the click');
-    const span = Math.min(4000, heard.length - start, reference.length - 2048);
-    let best = { corr: -1, offset: 0 };
-    for (let offset = 0; offset < 2048; offset++) {
-      let dot = 0, e1 = 0, e2 = 0;
-      for (let i = 0; i < span; i++) {
-        const h = heard[start + i], r = reference[offset + i];
-        dot += h * r; e1 += h * h; e2 += r * r;
-      }
-      const corr = dot / Math.sqrt(e1 * e2);
-      if (corr > best.corr) best = { corr, offset };
-    }
-    let dot = 0, energy = 0;
-    for (let i = 0; i < span; i++) {
-      dot += heard[start + i] * reference[best.offset + i];
-      energy += reference[best.offset + i] ** 2;
-    }
-    const gainDb = 20 * Math.log10(dot / energy);  // least-squares gain of the reference
+    fs.writeFileSync(path.join(folders.out, 'sound.json'), JSON.stringify({ rate, heard, mixed, reference }));
     const expectedDb = -(1 - Math.pow(2 / 3, 0.1)) * 100;  // volume two thirds, the start value
-    log(`  device ${rate} Hz; heard ${((start / rate) * 1000).toFixed(0)} ms after the click, from the sound's sample ${best.offset}; correlation ${best.corr.toFixed(5)}; gain ${gainDb.toFixed(3)} dB, the game's ${expectedDb.toFixed(3)} dB`);
+    // A recording from its first sound against the reference from the offset where it fits
+    // best (within a game buffer, 2048 samples), and the least-squares gain of the reference.
+    const align = (signal) => {
+      const start = signal.findIndex((v) => Math.abs(v) > 1e-4);
+      if (start < 0) return null;
+      const span = Math.min(4000, signal.length - start, reference.length - 2048);
+      let best = { corr: -1, offset: 0 };
+      for (let offset = 0; offset < 2048; offset++) {
+        let dot = 0, e1 = 0, e2 = 0;
+        for (let i = 0; i < span; i++) {
+          const h = signal[start + i], r = reference[offset + i];
+          dot += h * r; e1 += h * h; e2 += r * r;
+        }
+        const corr = dot / Math.sqrt(e1 * e2);
+        if (corr > best.corr) best = { corr, offset };
+      }
+      let dot = 0, energy = 0;
+      for (let i = 0; i < span; i++) {
+        dot += signal[start + i] * reference[best.offset + i];
+        energy += reference[best.offset + i] ** 2;
+      }
+      return { start, ...best, gainDb: 20 * Math.log10(dot / energy) };
+    };
+    const said = (a) => `${((a.start / rate) * 1000).toFixed(0)} ms after the click, from the sound's sample ${a.offset}; correlation ${a.corr.toFixed(5)}; gain ${a.gainDb.toFixed(3)} dB`;
+    const game = align(mixed), out = align(heard);
+    check(game !== null, 'the game mixes a sound after the click');
+    check(out !== null, 'something is heard after the click');
+    log(`  device ${rate} Hz, the game's volume ${expectedDb.toFixed(3)} dB`);
+    log(`  mixed by the game ${said(game)}`);
+    log(`  heard ${said(out)}`);
+    // The game's mixer starts a sound at the beginning of the buffer it fills next, from the
+    // sound's first sample.
+    check(game.offset === 0 && game.corr > 0.999,
+      'the game mixes the placement sound whole, from its first sample');
+    // What the page sends to its output is that mix, later, unless the page's audio callback
+    // was late: the browser has then played some of the buffer before it was filled, and what
+    // it played in place of the sound's start is a whole number of its render quanta (128
+    // samples; 384 seen on a page kept busy). A start cut short by anything else is not.
     // A quiet machine gives a correlation of 1.00000 and the gain to 0.002 dB; a busy one can
     // make the page's audio callback late, which leaves small gaps (0.9966 and 0.06 dB seen).
     // The next volume step is 6 dB away, and a linear volume law (2/3 = -3.52 dB) 0.45 dB.
-    check(best.corr > 0.99, 'the placement sound is what the page sends to its output');
-    check(Math.abs(gainDb - expectedDb) < 0.2, 'at the volume the game chose (within 0.2 dB)');
+    check((out.offset - game.offset) % 128 === 0,
+      `the output holds the sound from its start, or from a render quantum the browser played before the game filled it (${out.offset} samples in)`);
+    check(out.corr > 0.99, 'the placement sound is what the page sends to its output');
+    check(Math.abs(out.gainDb - expectedDb) < 0.2, 'at the volume the game chose (within 0.2 dB)');
   } finally {
     await browser.close();
   }
