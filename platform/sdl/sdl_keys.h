@@ -1,0 +1,41 @@
+// The keys the game plays with, from SDL's keyboard and game controller events, and the
+// controllers themselves, opened as they are plugged in (SDL reports those there at the start
+// as plugged in too). A controller's d-pad and left stick are the arrow keys, A clicks, B and
+// X bin.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "platform/platform.h"
+
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace tav {
+
+class SdlControllers {
+public:
+    SdlControllers() = default;
+    ~SdlControllers() { CloseAll(); }
+    SdlControllers(const SdlControllers&) = delete;
+    SdlControllers& operator=(const SdlControllers&) = delete;
+
+    // Starts SDL's game controller support; false (and no controllers) where it has none.
+    bool Start();
+    void CloseAll();
+    // Adds to *keys the keys of a keyboard or controller event, and opens or closes a
+    // controller plugged in or pulled out.
+    void Follow(const SDL_Event& event, std::vector<Key>* keys);
+    size_t Open() const { return open_.size(); }
+
+private:
+    struct Stick {
+        int x = 0, y = 0;  // -1, 0 or 1 on each axis
+    };
+    bool up_ = false;
+    std::map<int, _SDL_GameController*> open_;  // by joystick instance id
+    std::map<int, Stick> sticks_;
+};
+
+}  // namespace tav
