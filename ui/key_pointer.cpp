@@ -27,11 +27,11 @@ struct Target {
 // The keys wait here while the screen has not yet been drawn, or behind a click.
 constexpr size_t kMostWaiting = 32;
 std::vector<Key> waiting;
-std::vector<Target> drawing;        // this frame's targets
-std::vector<Target> targets;        // the last frame's: where the keys move to
-bool targetsCurrent = false;        // the last frame drew them all for `screen`
-int32_t drawingScreen = -1;         // the screen at this frame's start
-int32_t pointerScreen = -1;         // the screen the pointer was placed on
+std::vector<Target> drawing;  // this frame's targets
+std::vector<Target> targets;  // the last frame's: where the keys move to
+bool targetsCurrent = false;  // the last frame drew them all for `screen`
+int32_t drawingScreen = -1;   // the screen at this frame's start
+int32_t pointerScreen = -1;   // the screen the pointer was placed on
 int32_t seenMouseX = 0, seenMouseY = 0;
 
 bool IsMove(Key key) {
@@ -51,7 +51,8 @@ void GoTo(const Target& target) {
 
 // The nearest target whose centre lies within 45 degrees of the direction, nearness counting
 // a step aside twice as much as a step ahead, so that on a grid the next cell in the row wins
-// over the diagonal one.
+// over the diagonal one. Of two as near, the one drawn later: the screen's own targets are
+// drawn after the frame's exit button, which a player should not land on by chance.
 void MoveInDirection(int32_t dx, int32_t dy) {
     const Target* best = nullptr;
     int64_t bestCost = 0;
@@ -62,7 +63,7 @@ void MoveInDirection(int32_t dx, int32_t dy) {
         const int64_t aside = std::llabs(offX * dy - offY * dx);
         if (ahead <= 0 || aside > ahead) continue;
         const int64_t cost = ahead + 2 * aside;
-        if (!best || cost < bestCost) {
+        if (!best || cost <= bestCost) {
             best = &target;
             bestCost = cost;
         }

@@ -103,7 +103,8 @@ void SdlControllers::Follow(const SDL_Event& event, std::vector<Key>* keys) {
             Stick& stick = sticks_[event.caxis.which];
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
                 const int side = StickSide(event.caxis.value, stick.x);
-                if (side != 0 && side != stick.x) keys->push_back(side > 0 ? Key::Right : Key::Left);
+                if (side != 0 && side != stick.x)
+                    keys->push_back(side > 0 ? Key::Right : Key::Left);
                 stick.x = side;
             } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
                 const int side = StickSide(event.caxis.value, stick.y);
