@@ -375,4 +375,57 @@ test('the canvas follows the page: a zoom to 200 %, full screen', async ({ brows
   }
 });
 
+test('a game by the keyboard alone, menu to table, the page never scrolled', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(server.url + 'LICENSE.txt');
+  await writePlayerFile(page, 'H.score', encodeTable(LOW_TABLE));
+  await openGame(page, server.url);
+  // Not one mouse event from here: each key pressed and let go, with frames between them.
+  const keys = async (...names) => {
+    for (const name of names) {
+      await page.keyboard.press(name);
+      await frames(page, 2);
+    }
+  };
+  await keys('Enter');  // the title's OK
+  await keys('Enter');  // the menu's Play, where the pointer starts
+  await frames(page, 25);  // level one's targets fly to (4, 3) and (8, 3): 22 frames at most
+  // From the board's centre cell (6, 4), up and left: (5, 3), beside the target in (4, 3).
+  await keys('ArrowUp', 'ArrowLeft');
+  const before = await shot(page, 'keys-before');
+  await keys(' ');
+  await frames(page, 25);
+  const after = await shot(page, 'keys-after');
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width * await page.evaluate(() => window.devicePixelRatio) / W;
+  const placed = cellChanges(before, after, scale).find((ch) => ch.cell[0] === 5 && ch.cell[1] === 3).share > 0.5;
+  log(`  the tile was ${placed ? 'placed' : 'refused'} in (5, 3)`);
+  let jokers = 0;
+  await frames(page, 3);  // the next tile in hand
+  if (await binTile(page, 'keys-delete', () => keys('Delete'))) jokers++;
+  await frames(page, 3);
+  if (await binTile(page, 'keys-x', () => keys('x'))) jokers++;
+  await frames(page, 3);
+  // Up to the top row, left to column 1, up onto the end-game button, and Enter.
+  await keys('ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowUp', 'Enter');
+  await frames(page, 3);
+  await keys('b', 'a', 'd', 'Backspace', 'g', 'Enter');
+  const expected = (placed ? 10 : 0) - 20 * (2 - jokers) + 100 * jokers;
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => decodeTable(b).some(([n]) => n === 'BAG'), 'the name typed enters the table'));
+  log(`  table: ${JSON.stringify(table)}`);
+  check(table[0][0] === 'BAG' && table[0][1] === expected,
+    `BAG leads the table with ${placed ? '+10 for the tile, ' : ''}-20 for each of the ${2 - jokers} pieces binned and +100 for each of the ${jokers} jokers: ${expected} (${table[0][1]})`);
+  await frames(page, 3);
+  const onTable = await shot(page, 'keys-table');
+  await keys('Enter');  // the table's OK, where the pointer starts
+  await frames(page, 3);
+  const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY]);
+  check(scrolled[0] === 0 && scrolled[1] === 0, `the keys never scrolled the page (${scrolled})`);
+  check(differing(onTable, await shot(page, 'keys-after-table'), [], 'keys-table-diff') > 1000,
+    'Enter on the table left it');
+  await context.close();
+});
+
 module.exports = tests;
