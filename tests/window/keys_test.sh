@@ -95,8 +95,9 @@ play_by_keys() {
     frame_at "$tag: back on the menu, on Play" XOk.png 3 448 192
     keys Escape
     tw_expect_exit "$tag: Escape"
-    tw_check "$tag: the table's first name is CAB, as typed" \
-        [ "$(od -An -tx1 -N7 "$TW_GAME/Data/H.score" | tr -d ' \n')" = 03000000434142 ]
+    local first
+    first=$(tw_score_table "$TW_GAME/Data/H.score" | head -n1)
+    tw_check "$tag: the table's first name is CAB, as typed ($first)" [ "${first%% *}" = CAB ]
     rm -f "$TW_GAME/Data/H.score" "$TW_GAME/Data/OPT"
 }
 
