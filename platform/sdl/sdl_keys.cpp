@@ -68,9 +68,9 @@ bool SdlControllers::Start() {
 }
 
 void SdlControllers::CloseAll() {
-    for (auto& [id, controller] : open_) SDL_GameControllerClose(controller);
+    for (const auto& [id, stick] : open_)
+        SDL_GameControllerClose(SDL_GameControllerFromInstanceID(id));
     open_.clear();
-    sticks_.clear();
     if (up_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     up_ = false;
 }
@@ -84,23 +84,28 @@ void SdlControllers::Follow(const SDL_Event& event, std::vector<Key>* keys) {
         case SDL_CONTROLLERDEVICEADDED:
             // The device's index then; from here on it is known by its instance id.
             if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
+                // Opened twice (reported at the start and again as plugged in), it is closed
+                // once: SDL counts the opens.
                 const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-                if (open_.count(id) != 0) SDL_GameControllerClose(open_[id]);
-                open_[id] = controller;
+                if (open_.count(id) != 0)
+                    SDL_GameControllerClose(controller);
+                else
+                    open_[id] = Stick{};
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (auto it = open_.find(event.cdevice.which); it != open_.end()) {
-                SDL_GameControllerClose(it->second);
+                SDL_GameControllerClose(SDL_GameControllerFromInstanceID(it->first));
                 open_.erase(it);
-                sticks_.erase(event.cdevice.which);
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
             if (KeyOfButton(event.cbutton.button, &key)) keys->push_back(key);
             break;
         case SDL_CONTROLLERAXISMOTION: {
-            Stick& stick = sticks_[event.caxis.which];
+            auto it = open_.find(event.caxis.which);
+            if (it == open_.end()) break;
+            Stick& stick = it->second;
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
                 const int side = StickSide(event.caxis.value, stick.x);
                 if (side != 0 && side != stick.x)

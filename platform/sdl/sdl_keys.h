@@ -10,7 +10,6 @@
 #include "platform/platform.h"
 
 union SDL_Event;
-struct _SDL_GameController;
 
 namespace tav {
 
@@ -30,12 +29,12 @@ public:
     size_t Open() const { return open_.size(); }
 
 private:
+    // Where an open controller's left stick is pushed: -1, 0 or 1 on each axis.
     struct Stick {
-        int x = 0, y = 0;  // -1, 0 or 1 on each axis
+        int x = 0, y = 0;
     };
     bool up_ = false;
-    std::map<int, _SDL_GameController*> open_;  // by joystick instance id
-    std::map<int, Stick> sticks_;
+    std::map<int, Stick> open_;  // by the joystick's instance id, which SDL finds it by
 };
 
 }  // namespace tav
