@@ -428,4 +428,63 @@ test('a game by the keyboard alone, menu to table, the page never scrolled', asy
   await context.close();
 });
 
+// A gamepad as the browser reports one: once plugged in, the page's navigator.getGamepads()
+// answers with a pad of the standard layout, which the test presses through window.tavPad.
+function fakeGamepad() {
+  const pad = { id: 'Tavrimo test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  window.tavPad = {
+    plugIn() {
+      pads = [pad];
+      window.dispatchEvent(Object.assign(new Event('gamepadconnected'), { gamepad: pad }));
+    },
+    set(button, down) {
+      pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp++;
+    },
+  };
+  let pads = [];
+  navigator.getGamepads = () => pads;
+}
+
+test('a game by a gamepad plugged in while the game runs, menu to table', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  await context.addInitScript(fakeGamepad);
+  const page = await context.newPage();
+  await page.goto(server.url + 'LICENSE.txt');
+  await writePlayerFile(page, 'H.score', encodeTable(LOW_TABLE));
+  await openGame(page, server.url);
+  await page.evaluate(() => window.tavPad.plugIn());
+  await frames(page, 3);
+  // The standard layout's buttons: 0 A, 1 B, 12 to 15 the d-pad's up, down, left and right.
+  const A = 0, B = 1, UP = 12, DOWN = 13, LEFT = 14;
+  const press = async (...buttons) => {
+    for (const button of buttons) {
+      await page.evaluate((b) => window.tavPad.set(b, true), button);
+      await frames(page, 2);
+      await page.evaluate((b) => window.tavPad.set(b, false), button);
+      await frames(page, 2);
+    }
+  };
+  await press(A);  // the title's OK
+  await press(A);  // Play
+  await frames(page, 25);
+  let jokers = 0;
+  if (await binTile(page, 'pad-bin', () => press(B))) jokers++;
+  await frames(page, 3);
+  // From the centre cell (6, 4): up to the top row, left to column 1, up onto the end-game
+  // button, A; on the name screen A types the letter tile A, where the pointer starts, and
+  // four steps down lead to the OK.
+  await press(UP, UP, UP, UP, LEFT, LEFT, LEFT, LEFT, LEFT, UP, A);
+  await frames(page, 3);
+  await press(A, DOWN, DOWN, DOWN, DOWN, A);
+  const expected = jokers ? 100 : -20;
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => decodeTable(b).some(([n]) => n === 'A'), 'the name given by the pad enters the table'));
+  log(`  table: ${JSON.stringify(table)}`);
+  check(table[0][0] === 'A' && table[0][1] === expected,
+    `A leads the table with ${expected} for the tile binned (${table[0][1]})`);
+  await context.close();
+});
+
 module.exports = tests;
