@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
 # A laptop screen of 1366 x 768 with a window manager and its panel (IceWM): the window with
 # its frame opens inside the work area, at the largest size that fits, aspect kept, and a game
-# is played there with clicks, through name entry into the table.
+# is played there with clicks, through name entry into the table. The game draws its frames at
+# 100 % and filters them down to the window: each screen is the 100 % one filtered so, not
+# cropped, shifted or drawn at another size. The 100 % screens come from the same game played
+# first on a taller screen with no window manager, where the window is 896 x 768 (under Wine
+# a window has a frame of its own even then), before the screen becomes the laptop's.
 #
 #   fit_test.sh <program> <Data dir> <send_close program>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-tw_need icewm xprop xwininfo
-TW_SCREEN=1366x768
+tw_need icewm xprop xwininfo xrandr
+TW_SCREEN=1366x900
 tw_init "$1" "$2" "$3"
 source "$(dirname "${BASH_SOURCE[0]}")/scale_common.sh"
+
+SCALE=1
+check_window() { check_size "$1"; }
+play_game 100
+
+# The laptop's screen: the X server's one output switched to 1366 x 768, and a new Wine
+# session, which reads the screen's size when it starts.
+xrandr --newmode laptop 85.25 1366 1440 1576 1784 768 771 781 798 &&
+    xrandr --addmode screen laptop && xrandr --output screen --mode laptop
+screen=$(xwininfo -root | awk '/^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print w " x " h }')
+tw_check "the screen is now 1366 x 768 (is $screen)" [ "$screen" = "1366 x 768" ]
+[ -n "${TW_LAUNCH_RESET:-}" ] && $TW_LAUNCH_RESET
 
 # The window manager, with a home of its own; it ends with the X server.
 mkdir -p "$TW_DIR/home"
@@ -52,4 +68,13 @@ check_window() {
 }
 
 play_game fit
+read -r width height < <(identify -format '%w %h' "$TW_DIR/menu-fit.png")
+for screen in menu table; do
+    filtered "$TW_DIR/$screen-100.png" "${width}x$height" "$TW_DIR/$screen-100-filtered.png"
+    d=$(rmse "$TW_DIR/$screen-fit.png" "$TW_DIR/$screen-100-filtered.png")
+    # Measured: menu 0.0004, table 0.0008; the 100 % frame drawn into the window cropped
+    # 0.07 and 0.18, stretched without a filter 0.011 and 0.021.
+    tw_check "$screen fitted is the 100 % screen filtered to $width x $height (RMSE $d < 0.004)" \
+        below "$d" 0.004
+done
 tw_finish

@@ -25,13 +25,13 @@ done
 font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
 [ -f "$font" ] || { log "FAIL: no $font (fonts-liberation)"; exit 1; }
 
-# TAV_WINE_TESTS names window tests of tests/window/ (and sound), TAV_WINE_OWN_TESTS checks of
-# this folder; a name that is neither, or lists that leave nothing to run, stop the run.
-wine_tests=${TAV_WINE_TESTS:-startup end_to_end game keys fault_files fault_resources scale sound}
+# TAV_WINE_TESTS names window tests of tests/window/ (and sound, sound_busy), TAV_WINE_OWN_TESTS
+# checks of this folder; a name that is neither, or lists that leave nothing to run, stop the run.
+wine_tests=${TAV_WINE_TESTS:-startup end_to_end game keys fault_files fault_resources scale fit sound sound_busy}
 own_tests=${TAV_WINE_OWN_TESTS:-screens layout kill}
 selected=0
 for test in $wine_tests; do
-    [ "$test" = sound ] || [ -f "$root/tests/window/${test}_test.sh" ] ||
+    [ "$test" = sound ] || [ "$test" = sound_busy ] || [ -f "$root/tests/window/${test}_test.sh" ] ||
         { log "FAIL: TAV_WINE_TESTS names no window test: $test"; exit 1; }
     selected=$((selected + 1))
 done
@@ -129,7 +129,7 @@ export TW_FONT_FILE="$WINEPREFIX/drive_c/windows/Fonts/Arial.ttf"
 export TW_LAUNCH_RESET="$here/reset_wine.sh"
 export TW_SET_DPI="$here/set_dpi.sh"  # the scale test's 200 % and 150 %
 for test in $wine_tests; do
-    [ "$test" = sound ] && continue  # below
+    [ "$test" = sound ] || [ "$test" = sound_busy ] && continue  # below
     run "window test $test under Wine" bash "$root/tests/window/${test}_test.sh" "$exe" "$data" "$send_close"
 done
 
@@ -137,9 +137,11 @@ done
 # (DirectSound, platform/windows/machine_audio.cpp) and Wine's PulseAudio driver into the
 # test's own server: every sound at its level, the placements 1.5 s apart, no gap inside any
 # sound. One recording, and every check counts. The sound threads get the priority Windows
-# gives them and Wine does not (sound_threads.sh). Busy processes: TW_WINE_SOUND_HOGS (none
-# unless set; the Linux run loads every core). TW_WINE_SOUND_DRIVER names an SDL driver to use
-# in place of the game's choice (wasapi, to compare).
+# gives them and Wine does not (sound_threads.sh). "sound" runs on a quiet machine (busy
+# processes: TW_WINE_SOUND_HOGS, none unless set; the Linux run loads every core), "sound_busy"
+# beside one busy process at the game's priority, as a player's other program may be: a
+# sound buffer too small for a busy machine fails there. TW_WINE_SOUND_DRIVER names an SDL
+# driver to use in place of the game's choice (wasapi, to compare).
 #
 # Wine's PulseAudio driver gives every stream three of its own periods at the server (10 ms
 # each, refilled by a timer thread), whatever the program asks: 25 ms in all here, against
@@ -152,12 +154,13 @@ done
 wine_pulse=()
 [ -n "${TW_WINE_PULSE_LATENCY_MSEC-150}" ] &&
     wine_pulse=(env "PULSE_LATENCY_MSEC=${TW_WINE_PULSE_LATENCY_MSEC-150}")
-if [[ " $wine_tests " == *" sound "* ]]; then
-    run "window test sound_server under Wine" env TW_SOUND_DRIVER="${TW_WINE_SOUND_DRIVER:-}" \
-        TW_LAUNCH_WITH="${wine_pulse[*]} $here/sound_threads.sh wine" \
-        TW_SOUND_HOGS="${TW_WINE_SOUND_HOGS:-0}" \
+sound_run() {  # sound_run <what> <busy processes>
+    run "window test sound_server under Wine, $1" env TW_SOUND_DRIVER="${TW_WINE_SOUND_DRIVER:-}" \
+        TW_LAUNCH_WITH="${wine_pulse[*]} $here/sound_threads.sh wine" TW_SOUND_HOGS="$2" \
         bash "$root/tests/window/sound_server_test.sh" "$exe" "$data" "$send_close"
-fi
+}
+[[ " $wine_tests " == *" sound "* ]] && sound_run "quiet machine" "${TW_WINE_SOUND_HOGS:-0}"
+[[ " $wine_tests " == *" sound_busy "* ]] && sound_run "one busy process" 1
 
 # --- Checks of the Windows build's own.
 for test in $own_tests; do
