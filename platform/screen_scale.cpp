@@ -77,4 +77,34 @@ Extent FitInside(Extent size, Extent room) {
     return {std::max(1, fitted.width), std::max(1, fitted.height)};
 }
 
+Box FrameBox(Extent output, Extent game) {
+    const Box whole{0, 0, output.width, output.height};
+    if (output.width <= 0 || output.height <= 0 || game.width <= 0 || game.height <= 0)
+        return whole;
+    // The side the output is shorter on, relative to the frame, is filled; the other is cut
+    // to the aspect, rounded down so that the box fits.
+    const long long across = static_cast<long long>(output.width) * game.height;
+    const long long down = static_cast<long long>(output.height) * game.width;
+    Box box;
+    if (across <= down) {
+        box.width = output.width;
+        box.height = static_cast<int>(across / game.width);
+    } else {
+        box.height = output.height;
+        box.width = static_cast<int>(down / game.height);
+    }
+    if (output.width - box.width <= 1 && output.height - box.height <= 1) return whole;
+    box.x = (output.width - box.width) / 2;
+    box.y = (output.height - box.height) / 2;
+    return box;
+}
+
+int GamePixelAt(int unit, int units, int pixels, int origin, int length, int game) {
+    if (units <= 0 || length <= 0) return unit;
+    // In whole numbers and halves until the one division, so that a box of the whole window
+    // maps exactly as (unit + 0.5) * game / units does.
+    const double pixel = (unit + 0.5) * pixels - static_cast<double>(origin) * units;
+    return static_cast<int>(std::floor(pixel * game / (static_cast<double>(length) * units)));
+}
+
 }  // namespace tav

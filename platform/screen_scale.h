@@ -31,4 +31,19 @@ struct Extent {
 };
 Extent FitInside(Extent size, Extent room);
 
+// Where a frame of `game` goes in an output of `output` pixels that the window manager may
+// have given any size: the largest box of the frame's aspect, centred, with margins on two
+// opposite sides; the whole output where that box is within a pixel of it both ways (a size
+// of the aspect rounded to whole pixels). The whole output too when either size is empty.
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+Box FrameBox(Extent output, Extent game);
+
+// One axis of the pointer: the game pixel under the centre of the window unit `unit`, for a
+// window `units` long that has `pixels` screen pixels, whose frame box starts at pixel
+// `origin` and is `length` pixels long over `game` game pixels. A unit over a margin gives a
+// game pixel outside 0 .. game - 1.
+int GamePixelAt(int unit, int units, int pixels, int origin, int length, int game);
+
 }  // namespace tav

@@ -17,6 +17,7 @@ packages=(
   pulseaudio pulseaudio-utils
   libcairo2-dev fonts-dejavu-core
   strace
+  sway grim jq libwayland-dev
   dpkg-dev lintian diffoscope-minimal file binutils util-linux git
 )
 # `windows`: the Windows build, its package and its tests under Wine (scripts/deps/windows.sh,

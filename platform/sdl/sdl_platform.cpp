@@ -256,6 +256,8 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
             if (!event.key.repeat && event.key.keysym.sym == SDLK_ESCAPE)
                 ++presses_[static_cast<int>(Key::Escape)];
+            // F11 is the window's own: full screen and back, no press the game counts.
+            if (!event.key.repeat && event.key.keysym.sym == SDLK_F11) window_.ToggleFullScreen();
             break;
         default: break;
     }

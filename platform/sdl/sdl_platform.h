@@ -80,6 +80,7 @@ public:
     size_t PlayingVoices();
     const char* RendererName() const;
     size_t OpenControllers() const { return controllers_.Open(); }
+    bool FullScreen() const { return window_.FullScreen(); }  // F11's
     // Screen pixels per game pixel, and the whole scale frames are drawn at.
     double Scale() const { return window_.Scale(); }
     int DrawScale() const { return window_.DrawScale(); }

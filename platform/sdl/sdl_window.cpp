@@ -153,7 +153,10 @@ void SdlWindow::FitWindow() {
 
 // The window's size in screen pixels gives the scale. Frames are drawn at the next whole
 // scale, pictures texel for pixel; where the window is that exactly, straight into it, else
-// into a frame of that size which EndFrame draws filtered to the window's size.
+// into a frame of that size which EndFrame draws into the window: filtered to its size, or,
+// where the window manager gave the window a size of another shape, into the largest box of
+// the frame's shape, between black margins (texel for pixel where that box is the frame's
+// size).
 bool SdlWindow::UpdateView(SDL_Renderer* renderer, const std::function<void()>& onNewDrawScale) {
     ReleaseFrame();
     SDL_SetRenderTarget(renderer, nullptr);
@@ -164,12 +167,16 @@ bool SdlWindow::UpdateView(SDL_Renderer* renderer, const std::function<void()>& 
     const int drawnBefore = drawScale_;
     drawScale_ = WholeScale(scale_);
     if (drawScale_ != drawnBefore) onNewDrawScale();
-    if (outW == gameW_ * drawScale_ && outH == gameH_ * drawScale_) return true;
-    frame_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                               gameW_ * drawScale_, gameH_ * drawScale_);
+    box_ = FrameBox({outW, outH}, {gameW_, gameH_});
+    margins_ = box_.width != outW || box_.height != outH;
+    const int frameW = gameW_ * drawScale_, frameH = gameH_ * drawScale_;
+    if (outW == frameW && outH == frameH) return true;
+    frame_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, frameW,
+                               frameH);
     if (!frame_) return false;
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
+    const bool exact = box_.width == frameW && box_.height == frameH;
+    SDL_SetTextureScaleMode(frame_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     return true;
 }
 
@@ -186,10 +193,19 @@ void SdlWindow::BeginFrame(SDL_Renderer* renderer) {
 }
 
 void SdlWindow::EndFrame(SDL_Renderer* renderer) {
-    if (frame_ && SDL_GetRenderTarget(renderer) == frame_) {
-        SDL_SetRenderTarget(renderer, nullptr);
+    if (!frame_ || SDL_GetRenderTarget(renderer) != frame_) return;
+    SDL_SetRenderTarget(renderer, nullptr);
+    if (!margins_) {
         SDL_RenderCopy(renderer, frame_, nullptr, nullptr);
+        return;
     }
+    // The margins black, as the page's full screen shows the game: the frame's edge stays
+    // where the game's own buttons sit, and the box is placed in screen pixels.
+    SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect place{box_.x, box_.y, box_.width, box_.height};
+    SDL_RenderCopy(renderer, frame_, nullptr, &place);
 }
 
 void SdlWindow::Follow(const SDL_WindowEvent& event) {
@@ -197,25 +213,41 @@ void SdlWindow::Follow(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
         event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
         viewChanged_ = true;
-    // A window manager tells the size of its frame a moment after the window shows.
-    if (!framed_ && window_ && desktop_ &&
+    // A window manager tells the size of its frame a moment after the window shows. A full
+    // screen is no window to fit.
+    if (!framed_ && window_ && desktop_ && !FullScreen() &&
         (event.event == SDL_WINDOWEVENT_SHOWN || event.event == SDL_WINDOWEVENT_EXPOSED ||
          event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED))
         FitWindow();
 }
 
+void SdlWindow::ToggleFullScreen() {
+    if (!window_ || !desktop_) return;
+    SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool SdlWindow::FullScreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 // Window coordinates are the window's own units (screen pixels, or Windows' and Wayland's
-// scaled ones); the pointer is where the centre of that pixel falls on the drawing area.
+// scaled ones); the pointer is where the centre of that unit falls on the drawing area, through
+// the box the frame is shown in. Over a margin it is outside the drawing area.
 void SdlWindow::ToGamePixels(int windowX, int windowY, int* x, int* y) const {
-    int width = 0, height = 0;
-    if (window_) SDL_GetWindowSize(window_, &width, &height);
-    if (width <= 0 || height <= 0 || (width == gameW_ && height == gameH_)) {
+    int width = 0, height = 0, pixelsW = 0, pixelsH = 0;
+    if (window_) {
+        SDL_GetWindowSize(window_, &width, &height);
+        SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
+    }
+    if (width <= 0 || height <= 0 || pixelsW <= 0 || pixelsH <= 0 ||
+        (width == gameW_ && height == gameH_)) {
         *x = windowX;
         *y = windowY;
         return;
     }
-    *x = static_cast<int>(std::floor((windowX + 0.5) * gameW_ / width));
-    *y = static_cast<int>(std::floor((windowY + 0.5) * gameH_ / height));
+    const Box box = FrameBox({pixelsW, pixelsH}, {gameW_, gameH_});
+    *x = GamePixelAt(windowX, width, pixelsW, box.x, box.width, gameW_);
+    *y = GamePixelAt(windowY, height, pixelsH, box.y, box.height, gameH_);
 }
 
 bool SdlWindow::OnEdge(int x, int y) const {

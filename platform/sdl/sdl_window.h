@@ -46,7 +46,8 @@ public:
     bool TakeViewChange();
     // A frame is drawn into the frame texture when there is one, in game pixels.
     void BeginFrame(SDL_Renderer* renderer);
-    // The frame texture drawn filtered into the window.
+    // The frame texture drawn into the window: filtered to its size, or into the box of its
+    // shape between black margins.
     void EndFrame(SDL_Renderer* renderer);
     double Scale() const { return scale_; }
     int DrawScale() const { return drawScale_; }
@@ -54,6 +55,12 @@ public:
     // A window event: a new size or display changes the view; the window manager's frame,
     // told a moment after the window shows, fits the window again.
     void Follow(const SDL_WindowEvent& event);
+
+    // On the desktop, the desktop's full screen (the screen's own mode, no mode change) and
+    // back to the window; the frame is shown in its box there as in any window. Elsewhere
+    // (the page has its own button) nothing.
+    void ToggleFullScreen();
+    bool FullScreen() const;
 
     // The game pixel under a point in window coordinates.
     void ToGamePixels(int windowX, int windowY, int* x, int* y) const;
@@ -72,6 +79,8 @@ private:
     double scale_ = 1.0;            // screen pixels per game pixel
     int drawScale_ = 1;             // the whole scale frames are drawn at
     SDL_Texture* frame_ = nullptr;  // drawn into, then shown filtered; null when exact
+    Box box_;                       // where the frame goes in the window, in screen pixels
+    bool margins_ = false;          // the box leaves margins: the window is of another shape
     bool viewChanged_ = false;
     bool framed_ = false;  // fitted with the window manager's frame
 };

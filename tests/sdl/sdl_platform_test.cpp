@@ -447,6 +447,43 @@ TEST_F(SdlTest, InputEventsBecomePointerPressesAndCloseRequests) {
     EXPECT_TRUE(machine.ReadCloseRequest());
 }
 
+// F11 is the window's: full screen and back, the key's own repeat ignored. It counts as no
+// press of any kind and leaves the presses around it as they were.
+TEST_F(SdlTest, F11SwitchesToTheFullScreenAndBackAndCountsNoPress) {
+    SdlPlatform& machine = Open();
+    machine.PumpEvents();
+    for (Key key : {Key::LeftButton, Key::RightButton, Key::Escape}) machine.ReadPresses(key);
+    ASSERT_FALSE(machine.FullScreen());
+
+    auto type = [&](SDL_Keycode sym, bool repeat) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = sym;
+        key.key.repeat = repeat ? 1 : 0;
+        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+    };
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    type(SDLK_F11, false);
+    type(SDLK_ESCAPE, false);
+    machine.PumpEvents();
+    EXPECT_TRUE(machine.FullScreen());
+    EXPECT_EQ(machine.ReadPresses(Key::LeftButton), 1) << "a press before F11 is kept";
+    EXPECT_EQ(machine.ReadPresses(Key::RightButton), 0);
+    EXPECT_EQ(machine.ReadPresses(Key::Escape), 1) << "Escape after F11 still counts";
+
+    type(SDLK_F11, true);  // held: the keyboard's repeat
+    machine.PumpEvents();
+    EXPECT_TRUE(machine.FullScreen()) << "a repeat does not switch back";
+    type(SDLK_F11, false);
+    machine.PumpEvents();
+    EXPECT_FALSE(machine.FullScreen());
+    for (Key key : {Key::LeftButton, Key::RightButton, Key::Escape})
+        EXPECT_EQ(machine.ReadPresses(key), 0) << static_cast<int>(key);
+}
+
 // What SDL sends as the pointer leaves the window: a last motion pushed back
 // onto the edge, even when the pointer stood there already, then the leaving.
 // With a button held the pointer is followed outside, and the leaving comes
