@@ -21,6 +21,7 @@ public:
     int PointerX() override { return script_.pointerX; }
     int PointerY() override { return script_.pointerY; }
     int ReadPresses(Key key) override { return script_.TakePresses(key); }
+    std::vector<Key> ReadKeys() override { return {}; }  // the benchmarks play by mouse
     bool ReadCloseRequest() override { return false; }
 
     int32_t Millis() override { return script_.clockMs; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tav {
 
@@ -11,7 +12,47 @@ namespace tav {
 using ImageId = int;
 using SoundId = int;
 
-enum class Key { LeftButton, RightButton, Escape };
+// The mouse's buttons and Escape are counted (ReadPresses); the other keys the game plays
+// with come in the order they were pressed (ReadKeys), from the keyboard or a game controller.
+enum class Key {
+    LeftButton,
+    RightButton,
+    Escape,
+    Up,
+    Down,
+    Left,
+    Right,
+    Next,      // Tab
+    Previous,  // Shift+Tab
+    Click,     // Space, a controller's A
+    Enter,     // Return, the keypad's Enter
+    Bin,       // Delete, X, a controller's B or X
+    Backspace,
+    LetterA,  // A to P follow in order
+    LetterB,
+    LetterC,
+    LetterD,
+    LetterE,
+    LetterF,
+    LetterG,
+    LetterH,
+    LetterI,
+    LetterJ,
+    LetterK,
+    LetterL,
+    LetterM,
+    LetterN,
+    LetterO,
+    LetterP,
+};
+
+inline constexpr int kLetterKeys = 16;
+// The key of letter n (0 for A) and the letter of a key (-1 for any other key).
+inline Key LetterKey(int n) { return static_cast<Key>(static_cast<int>(Key::LetterA) + n); }
+inline int LetterOf(Key key) {
+    const int n = static_cast<int>(key) - static_cast<int>(Key::LetterA);
+    return n >= 0 && n < kLetterKeys ? n : -1;
+}
 
 class Platform {
 public:
@@ -31,8 +72,11 @@ public:
     // Pointer position in drawing-area pixels; (0, 0) until it first moves in.
     virtual int PointerX() = 0;
     virtual int PointerY() = 0;
-    // Presses since the previous read of that key; the read resets the count.
+    // Presses since the previous read of the mouse's buttons or Escape; the read resets the
+    // count.
     virtual int ReadPresses(Key key) = 0;
+    // The other keys pressed since the previous read, oldest first; the read empties the list.
+    virtual std::vector<Key> ReadKeys() = 0;
     // Returns whether a close request arrived, and clears it.
     virtual bool ReadCloseRequest() = 0;
 

@@ -2,6 +2,7 @@
 
 #include "ui/globals.h"
 #include "ui/helpers.h"
+#include "ui/key_pointer.h"
 
 namespace tav {
 
@@ -53,6 +54,9 @@ void Board::Update() {
     // Lines first: a line completed by this frame's click explodes next frame.
     CheckLines();
     HandleClick(false);
+    for (int32_t c = 0; c < cols; ++c)
+        for (int32_t r = 0; r < rows; ++r)
+            AddKeyTarget(Left() + kCell * c, Top() + kCell * r, kCell, kCell, TargetLook::Outline);
 }
 
 void Board::DrawGrid() {

@@ -12,6 +12,7 @@
 #include "storage/score_table.h"
 #include "ui/globals.h"
 #include "ui/helpers.h"
+#include "ui/key_pointer.h"
 
 namespace tav {
 
@@ -77,6 +78,7 @@ void ResetAllGlobals() {
     ResetBoards();
     ResetScores();
     ResetScreens();
+    ResetKeyPointer();
     exitHooks.clear();
 }
 
@@ -127,6 +129,9 @@ bool RunFrame() {
     mouseY = platform->PointerY();
     leftHit = platform->ReadPresses(Key::LeftButton);
     rightHit = platform->ReadPresses(Key::RightButton);
+    int32_t homeX = 0, homeY = 0;
+    KeyHome(&homeX, &homeY);
+    TakeKeys(platform->ReadKeys(), mouseX, mouseY, leftHit + rightHit, homeX, homeY);
     hoverPrev = hoverNow;
     hoverNow = false;
 
@@ -135,6 +140,7 @@ bool RunFrame() {
         volumeLevel = (volumeLevel + 1) % 4;
 
     DispatchScreen();
+    FinishKeyFrame();
 
     platform->Show();
     platform->WaitForTick();

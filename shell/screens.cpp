@@ -5,6 +5,7 @@
 #include "storage/score_table.h"
 #include "ui/globals.h"
 #include "ui/helpers.h"
+#include "ui/key_pointer.h"
 
 namespace tav {
 
@@ -127,7 +128,42 @@ void LetterGrid() {
     }
 }
 
+void EnterName() {
+    ScoreEntry::AddScore(nameInput, score);
+    SortScores();
+    nameInput.clear();
+    screen = kHighScores;
+}
+
+// The name screen's own keys, in the order they were pressed: a letter types its tile,
+// Backspace takes the last one back, Enter enters the name as the OK does.
+void NameEntryKeys() {
+    for (Key key : frameKeys) {
+        const int letter = LetterOf(key);
+        if (letter >= 0 && nameInput.size() < kMaxNameLength)
+            nameInput.push_back(static_cast<char>('A' + letter));
+        if (key == Key::Backspace && !nameInput.empty()) nameInput.pop_back();
+        if (key == Key::Enter && !nameInput.empty()) {
+            PlaySfx(sndClick);
+            EnterName();
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+void KeyHome(int32_t* x, int32_t* y) {
+    switch (screen) {
+        case kMenu: *x = kCentreX, *y = FractionOfHeight(0.25f); break;
+        case kPlay:
+            *x = static_cast<int32_t>(mainBoard.CellCentreX(mainBoard.cols / 2));
+            *y = static_cast<int32_t>(mainBoard.CellCentreY(mainBoard.rows / 2));
+            break;
+        case kNameEntry: *x = 340, *y = FractionOfHeight(0.45f); break;
+        default: *x = kCentreX, *y = kBottomButtonY; break;  // the title's and the table's OK
+    }
+}
 
 void TitleScreen() {
     StartTitleOnce();
@@ -216,17 +252,13 @@ void NameEntryScreen() {
         nameInput.pop_back();
 
     if (!nameInput.empty()) {
-        if (Button(imgButtons, kCentreX, kBottomButtonY, 2, 3, sndClick)) {
-            ScoreEntry::AddScore(nameInput, score);
-            SortScores();
-            nameInput.clear();
-            screen = kHighScores;
-        }
+        if (Button(imgButtons, kCentreX, kBottomButtonY, 2, 3, sndClick)) EnterName();
     } else {
         SetGrey();
         platform->DrawImage(imgButtons, 2, 448.0f, static_cast<float>(kBottomButtonY));
         SetWhite();
     }
+    if (screen == kNameEntry) NameEntryKeys();
 }
 
 void ResetScreens() {

@@ -23,6 +23,10 @@ extern bool titleStarted;  // the first values are set at the first Title frame
 // The name being spelled on the NameEntry screen.
 extern std::string nameInput;
 
+// Where the keyboard's pointer starts on the current screen: its main action (the title's and
+// the table's OK, the menu's Play, the board's centre cell, the first letter tile).
+void KeyHome(int32_t* x, int32_t* y);
+
 void ResetScreens();
 
 }  // namespace tav

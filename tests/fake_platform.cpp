@@ -45,10 +45,17 @@ bool FakePlatform::OpenWindow(const std::string& title, int width, int height, s
 }
 
 int FakePlatform::ReadPresses(Key key) {
+    if (static_cast<size_t>(key) >= std::size(presses)) return 0;
     int& count = presses[static_cast<int>(key)];
     const int value = count;
     count = 0;
     return value;
+}
+
+std::vector<Key> FakePlatform::ReadKeys() {
+    std::vector<Key> out;
+    out.swap(keys);
+    return out;
 }
 
 bool FakePlatform::ReadCloseRequest() {

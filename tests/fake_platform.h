@@ -34,6 +34,7 @@ public:
     int32_t clockMs = 0;
     int pointerX = 0, pointerY = 0;
     int presses[3] = {0, 0, 0};  // indexed by Key
+    std::vector<Key> keys;       // what ReadKeys hands over next
     bool closeRequest = false;
     // Random numbers handed out in order; when empty, the lower bound.
     std::deque<int> randomScript;
@@ -66,6 +67,7 @@ public:
     int PointerX() override { return pointerX; }
     int PointerY() override { return pointerY; }
     int ReadPresses(Key key) override;
+    std::vector<Key> ReadKeys() override;
     bool ReadCloseRequest() override;
     int32_t Millis() override { return clockMs; }
     void WaitForTick() override { ++waits; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/globals.h"
+#include "ui/key_pointer.h"
 
 namespace tav {
 
@@ -17,6 +18,8 @@ bool Button(ImageId image, int32_t x, int32_t y, int32_t frame, int32_t hoverFra
             SoundId clickSound) {
     const int32_t w = platform->ImageWidth(image);
     const int32_t h = platform->ImageHeight(image);
+    AddKeyTarget(x - w / 2, y - h / 2, w, h,
+                 hoverFrame >= 0 ? TargetLook::Hover : TargetLook::Outline);
     if (!MouseInRect(x - w / 2, y - h / 2, w, h)) {
         platform->DrawImage(image, frame, static_cast<float>(x), static_cast<float>(y));
         return false;

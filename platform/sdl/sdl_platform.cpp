@@ -115,6 +115,7 @@ void SdlPlatform::CloseWindow() {
     renderer_ = nullptr;
     window_.Destroy();
     audio_->Close();
+    controllers_.CloseAll();
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoUp_ = false;
     SDL_Quit();
@@ -152,6 +153,8 @@ bool SdlPlatform::OpenWindow(const std::string& title, int width, int height, st
             return Fail(error, SDL_GetError());
         videoUp_ = true;
     }
+    // Without SDL's controller support the game is played with the keyboard and the mouse.
+    controllers_.Start();
     if (const std::string why = WhyNothingShows(); !why.empty()) return Fail(error, why);
     if (!window_.Create(title, width, height, error)) return false;
     // The renderer first, while the window is hidden: an OpenGL one makes SDL replace the
@@ -232,8 +235,10 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
             }
             // A press that switched windows is not meant for the game.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 std::fill(std::begin(presses_), std::end(presses_), 0);
+                keys_.clear();
+            }
             break;
         case SDL_MOUSEMOTION:
             beforeMotionX_ = pointerX_;
@@ -256,14 +261,22 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
             break;
         default: break;
     }
+    controllers_.Follow(event, &keys_);
     lastEventWasMotion_ = event.type == SDL_MOUSEMOTION;
 }
 
 int SdlPlatform::ReadPresses(Key key) {
+    if (static_cast<size_t>(key) >= std::size(presses_)) return 0;
     int& count = presses_[static_cast<int>(key)];
     const int value = count;
     count = 0;
     return value;
+}
+
+std::vector<Key> SdlPlatform::ReadKeys() {
+    std::vector<Key> keys;
+    keys.swap(keys_);
+    return keys;
 }
 
 bool SdlPlatform::ReadCloseRequest() {

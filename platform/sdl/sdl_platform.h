@@ -12,6 +12,7 @@
 
 #include "platform/mixer.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/tick_schedule.h"
 
@@ -42,6 +43,7 @@ public:
     int PointerX() override { return pointerX_; }
     int PointerY() override { return pointerY_; }
     int ReadPresses(Key key) override;
+    std::vector<Key> ReadKeys() override;
     bool ReadCloseRequest() override;
 
     int32_t Millis() override;
@@ -77,6 +79,7 @@ public:
     bool HasAudioDevice() const;
     size_t PlayingVoices();
     const char* RendererName() const;
+    size_t OpenControllers() const { return controllers_.Open(); }
     bool FullScreen() const { return window_.FullScreen(); }  // F11's
     // Screen pixels per game pixel, and the whole scale frames are drawn at.
     double Scale() const { return window_.Scale(); }
@@ -141,6 +144,8 @@ private:
     bool lastEventWasMotion_ = false;
     int presses_[3] = {0, 0, 0};  // indexed by Key
     bool closeRequest_ = false;
+    std::vector<Key> keys_;  // the keyboard's and the controllers' since the last read
+    SdlControllers controllers_;
 
     uint64_t startTicks_ = 0;
     TickSchedule ticks_;

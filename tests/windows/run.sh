@@ -27,7 +27,7 @@ font=/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
 
 # TAV_WINE_TESTS names window tests of tests/window/ (and sound, sound_busy), TAV_WINE_OWN_TESTS
 # checks of this folder; a name that is neither, or lists that leave nothing to run, stop the run.
-wine_tests=${TAV_WINE_TESTS:-startup end_to_end game fault_files fault_resources scale fit sound sound_busy}
+wine_tests=${TAV_WINE_TESTS:-startup end_to_end game keys fault_files fault_resources scale fit sound sound_busy}
 own_tests=${TAV_WINE_OWN_TESTS:-screens layout kill}
 selected=0
 for test in $wine_tests; do

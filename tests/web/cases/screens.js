@@ -485,4 +485,116 @@ test('a landscape phone: the canvas fits, a tap places a tile, the board neither
   }
 });
 
+test('a game by the keyboard alone, menu to table, the page never scrolled', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(server.url + 'LICENSE.txt');
+  await writePlayerFile(page, 'H.score', encodeTable(LOW_TABLE));
+  await openGame(page, server.url);
+  // Not one mouse event from here: each key pressed and let go, with frames between them.
+  const keys = async (...names) => {
+    for (const name of names) {
+      await page.keyboard.press(name);
+      await frames(page, 2);
+    }
+  };
+  await keys('Enter');  // the title's OK
+  await keys('Enter');  // the menu's Play, where the pointer starts
+  await frames(page, 25);  // level one's targets fly to (4, 3) and (8, 3): 22 frames at most
+  // From the board's centre cell (6, 4), up and left: (5, 3), beside the target in (4, 3).
+  await keys('ArrowUp', 'ArrowLeft');
+  const before = await shot(page, 'keys-before');
+  await keys(' ');
+  await frames(page, 25);
+  const after = await shot(page, 'keys-after');
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width * await page.evaluate(() => window.devicePixelRatio) / W;
+  const placed = cellChanges(before, after, scale).find((ch) => ch.cell[0] === 5 && ch.cell[1] === 3).share > 0.5;
+  log(`  the tile was ${placed ? 'placed' : 'refused'} in (5, 3)`);
+  let jokers = 0;
+  await frames(page, 3);  // the next tile in hand
+  if (await binTile(page, 'keys-delete', () => keys('Delete'))) jokers++;
+  await frames(page, 3);
+  if (await binTile(page, 'keys-x', () => keys('x'))) jokers++;
+  await frames(page, 3);
+  // Up to the top row, left to column 1, up onto the end-game button, and Enter.
+  await keys('ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'ArrowUp', 'Enter');
+  await frames(page, 3);
+  await keys('b', 'a', 'd', 'Backspace', 'g', 'Enter');
+  const expected = (placed ? 10 : 0) - 20 * (2 - jokers) + 100 * jokers;
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => decodeTable(b).some(([n]) => n === 'BAG'), 'the name typed enters the table'));
+  log(`  table: ${JSON.stringify(table)}`);
+  check(table[0][0] === 'BAG' && table[0][1] === expected,
+    `BAG leads the table with ${placed ? '+10 for the tile, ' : ''}-20 for each of the ${2 - jokers} pieces binned and +100 for each of the ${jokers} jokers: ${expected} (${table[0][1]})`);
+  await frames(page, 3);
+  const onTable = await shot(page, 'keys-table');
+  await keys('Enter');  // the table's OK, where the pointer starts
+  await frames(page, 3);
+  const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY]);
+  check(scrolled[0] === 0 && scrolled[1] === 0, `the keys never scrolled the page (${scrolled})`);
+  check(differing(onTable, await shot(page, 'keys-after-table'), [], 'keys-table-diff') > 1000,
+    'Enter on the table left it');
+  await context.close();
+});
+
+// A gamepad as the browser reports one: once plugged in, the page's navigator.getGamepads()
+// answers with a pad of the standard layout, which the test presses through window.tavPad.
+function fakeGamepad() {
+  const pad = { id: 'Tavrimo test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  window.tavPad = {
+    plugIn() {
+      pads = [pad];
+      window.dispatchEvent(Object.assign(new Event('gamepadconnected'), { gamepad: pad }));
+    },
+    set(button, down) {
+      pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp++;
+    },
+  };
+  let pads = [];
+  navigator.getGamepads = () => pads;
+}
+
+test('a game by a gamepad plugged in while the game runs, menu to table', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  await context.addInitScript(fakeGamepad);
+  const page = await context.newPage();
+  await page.goto(server.url + 'LICENSE.txt');
+  await writePlayerFile(page, 'H.score', encodeTable(LOW_TABLE));
+  await openGame(page, server.url);
+  await page.evaluate(() => window.tavPad.plugIn());
+  await frames(page, 3);
+  // The standard layout's buttons: 0 A, 1 B, 12 to 15 the d-pad's up, down, left and right.
+  const A = 0, B = 1, UP = 12, DOWN = 13, LEFT = 14;
+  const press = async (...buttons) => {
+    for (const button of buttons) {
+      await page.evaluate((b) => window.tavPad.set(b, true), button);
+      await frames(page, 2);
+      await page.evaluate((b) => window.tavPad.set(b, false), button);
+      await frames(page, 2);
+    }
+  };
+  await press(A);  // the title's OK
+  await press(A);  // Play
+  await frames(page, 25);
+  let jokers = 0;
+  if (await binTile(page, 'pad-bin', () => press(B))) jokers++;
+  await frames(page, 3);
+  // From the centre cell (6, 4): up to the top row, left to column 1, up onto the end-game
+  // button, A; on the name screen A types the letter tile A, where the pointer starts, and
+  // four steps down lead to the OK.
+  await press(UP, UP, UP, UP, LEFT, LEFT, LEFT, LEFT, LEFT, UP, A);
+  await frames(page, 3);
+  await press(A, DOWN, DOWN, DOWN, DOWN, A);
+  const expected = jokers ? 100 : -20;
+  const table = decodeTable(await waitPlayerFile(page, 'H.score',
+    (b) => decodeTable(b).some(([n]) => n === 'A'), 'the name given by the pad enters the table'));
+  log(`  table: ${JSON.stringify(table)}`);
+  check(table[0][0] === 'A' && table[0][1] === expected,
+    `A leads the table with ${expected} for the tile binned (${table[0][1]})`);
+  await context.close();
+});
+
 module.exports = tests;
