@@ -119,8 +119,16 @@ bool SdlWindow::FitIntoRoom(const SDL_Rect& frame, Extent* size, SDL_Point* plac
         SDL_GetDisplayBounds(display, &bounds) != 0)
         return false;
     // frame: x, y the left and top borders, w, h both borders together.
-    const Extent fitted = FitInside(*size, {room.w - frame.w, room.h - frame.h});
+    const Extent space{room.w - frame.w, room.h - frame.h};
+    Extent fitted = FitInside(*size, space);
     const bool resized = fitted.width != size->width || fitted.height != size->height;
+    // A window shrunk to fit takes the largest size of the drawing area's own shape, not the
+    // asked-for size (itself rounded to whole pixels) shrunk and rounded again: twice rounded,
+    // it could come out more than a pixel off the shape, and be drawn letterboxed.
+    if (resized && gameW_ > 0 && gameH_ > 0) {
+        const Box box = FrameBox(space, {gameW_, gameH_});
+        fitted = {box.width, box.height};
+    }
     SDL_Point at = *place;
     if (SDL_WINDOWPOS_ISCENTERED(at.x)) at.x = bounds.x + (bounds.w - size->width) / 2;
     if (SDL_WINDOWPOS_ISCENTERED(at.y)) at.y = bounds.y + (bounds.h - size->height) / 2;
