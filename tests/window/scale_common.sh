@@ -179,3 +179,21 @@ region_changed() {
 rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
+# drawn_for_200 <what> <at 200 %> <at 100 %> <half limit> <stretched limit>: the 200 % picture
+# is drawn for 200 %: shrunk to half it is within the first limit of the 100 % one, and the
+# 100 % one stretched, blocky or filtered (whichever is nearer), is further than the second.
+drawn_for_200() {
+    local what=$1 at200=$2 at100=$3 halfLimit=$4 stretchLimit=$5 half stretched=1 filter d
+    "$TW_CONVERT" "$at200" -filter box -resize 50% "$TW_DIR/half.png"
+    half=$(rmse "$TW_DIR/half.png" "$at100")
+    for filter in point triangle; do
+        "$TW_CONVERT" "$at100" -filter $filter -resize 200% "$TW_DIR/stretched.png"
+        d=$(rmse "$at200" "$TW_DIR/stretched.png")
+        below "$d" "$stretched" && stretched=$d
+    done
+    tw_check "$what at 200 %, shrunk to half, is the 100 % one (RMSE $half < $halfLimit)" \
+        below "$half" "$halfLimit"
+    tw_check "$what at 200 % is not the 100 % one stretched (RMSE $stretched > $stretchLimit)" \
+        below "$stretchLimit" "$stretched"
+}
+

@@ -39,21 +39,9 @@ TW_LAUNCH=("${launcher[@]}")
 
 SCALE=2
 play_game 200
+# Measured: menu 0.004 and 0.011, table 0.011 to 0.017 and 0.026.
 for screen in menu table; do
-    "$TW_CONVERT" "$TW_DIR/$screen-200.png" -filter box -resize 50% "$TW_DIR/$screen-200-half.png"
-    half=$(rmse "$TW_DIR/$screen-200-half.png" "$TW_DIR/$screen-100.png")
-    # Stretched blocky or filtered, whichever is nearer.
-    stretched=1
-    for filter in point triangle; do
-        "$TW_CONVERT" "$TW_DIR/$screen-100.png" -filter $filter -resize 200% "$TW_DIR/stretched.png"
-        d=$(rmse "$TW_DIR/$screen-200.png" "$TW_DIR/stretched.png")
-        below "$d" "$stretched" && stretched=$d
-    done
-    # Measured: menu 0.004 and 0.011, table 0.011 to 0.017 and 0.026.
-    tw_check "$screen at 200 %, shrunk to half, is the 100 % screen (RMSE $half < 0.03)" \
-        below "$half" 0.03
-    tw_check "$screen at 200 % is not the 100 % screen stretched (RMSE $stretched > 0.006)" \
-        below 0.006 "$stretched"
+    drawn_for_200 "the $screen" "$TW_DIR/$screen-200.png" "$TW_DIR/$screen-100.png" 0.03 0.006
 done
 
 # The table's text alone, its ranks and points (columns centred at 224 and 672, the first
@@ -70,20 +58,9 @@ table_text() {
 # ones, and they are not the 100 % ones stretched.
 table_text "$TW_DIR/table-100.png" 1 "$TW_DIR/text-100.png"
 table_text "$TW_DIR/table-200.png" 2 "$TW_DIR/text-200.png"
-"$TW_CONVERT" "$TW_DIR/text-200.png" -filter box -resize 50% "$TW_DIR/text-200-half.png"
-half=$(rmse "$TW_DIR/text-200-half.png" "$TW_DIR/text-100.png")
-stretched=1
-for filter in point triangle; do
-    "$TW_CONVERT" "$TW_DIR/text-100.png" -filter $filter -resize 200% "$TW_DIR/stretched.png"
-    d=$(rmse "$TW_DIR/text-200.png" "$TW_DIR/stretched.png")
-    below "$d" "$stretched" && stretched=$d
-done
 # Measured: 0.027, and 0.044 (filtered) and 0.049 (blocky); the text missing at 200 % 0.096,
 # three pixels off 0.12.
-tw_check "the table's text at 200 %, shrunk to half, is the 100 % text (RMSE $half < 0.05)" \
-    below "$half" 0.05
-tw_check "the table's text at 200 % is not the 100 % text stretched (RMSE $stretched > 0.02)" \
-    below 0.02 "$stretched"
+drawn_for_200 "the table's text" "$TW_DIR/text-200.png" "$TW_DIR/text-100.png" 0.05 0.02
 
 # The window taken to a screen of twice the density (Linux: made 1792 x 1536 under it, with
 # no window manager to hold it back): the pictures and glyphs are made again for 200 %, so

@@ -311,18 +311,7 @@ SCALE=2
 wl_buffer "scale 2" 2
 play_game 200
 for screen in menu table; do
-    "$TW_CONVERT" "$TW_DIR/$screen-200.png" -filter box -resize 50% "$TW_DIR/$screen-200-half.png"
-    half=$(rmse "$TW_DIR/$screen-200-half.png" "$TW_DIR/$screen-100.png")
-    stretched=1
-    for filter in point triangle; do
-        "$TW_CONVERT" "$TW_DIR/$screen-100.png" -filter $filter -resize 200% "$TW_DIR/stretched.png"
-        d=$(rmse "$TW_DIR/$screen-200.png" "$TW_DIR/stretched.png")
-        below "$d" "$stretched" && stretched=$d
-    done
-    tw_check "$screen at 200 %, shrunk to half, is the 100 % screen (RMSE $half < 0.03)" \
-        below "$half" 0.03
-    tw_check "$screen at 200 % is not the 100 % screen stretched (RMSE $stretched > 0.006)" \
-        below 0.006 "$stretched"
+    drawn_for_200 "the $screen" "$TW_DIR/$screen-200.png" "$TW_DIR/$screen-100.png" 0.03 0.006
 done
 # F11: sway's full screen, the output's 896 x 800 units, the menu in a 1792 x 1536 box between
 # black margins above and below, the 2x pictures texel for pixel; F11 again, the floating
