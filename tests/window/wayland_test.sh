@@ -12,8 +12,17 @@
 # at scale 1 and 2.
 #
 # sway will not run as root: as root the test makes a user of its own for the compositor and
-# the game (and removes it at the end, or at the next start after a run that was cut short);
-# as anyone else, it runs them as itself. sway's headless backend has no input devices:
+# the game, named after this run (tavrimo-wl-<pid>), and removes it at the end; a user left by
+# a run that was cut short goes at the next start, once its run is provably gone. As anyone
+# else, it runs them as itself.
+#
+# Every step waits for what it needs, never for time: the game runs with WAYLAND_DEBUG=1, its
+# side of the protocol goes to a log of its own (its other standard error stays separate and
+# must stay empty), and a move, a click or a key returns once the event has reached the
+# game's window and a frame of the game (a commit of the window's surface) has followed it,
+# which is a frame that read it. The game reads the pointer where it is at the start of a
+# frame, so a pointer moved on before that frame would take the click with it. An event that
+# never arrives fails in one line that names it and the surface it was meant for. sway's headless backend has no input devices:
 # tav_wl_input (built next to tav_send_close) makes a virtual pointer and keyboard, `swaymsg
 # seat - cursor` moves and clicks, grim takes the screenshots. The cursor is parked on a
 # second, small output while a screenshot is taken, as it is drawn into the picture.
@@ -25,41 +34,51 @@ tw_need sway swaymsg grim jq setpriv
 WL_INPUT="$(dirname "$3")/tav_wl_input"
 [ -x "$WL_INPUT" ] || { tw_log "no tav_wl_input next to $3"; exit 1; }
 WL_APP_ID=org.tavrimo.Tavrimo
-WL_USER=tavrimo-wayland
-WL_MARK="made by Tavrimo's Wayland test, which removes it"
+WL_USER=tavrimo-wl-$$   # this run's own; a second run beside it has another
+# The user's comment names the run that made it and the run's folder, so that a later run can
+# tell a user whose run is gone (pid no longer running this test) from one still in use.
+WL_MARK_PREFIX="Tavrimo Wayland test run"
 WL_AS=()          # the command that runs a program as the test's user; empty as ourselves
 WL_SWAY_PID=""
 WL_INPUT_PID=""
 WL_ENV=()         # the environment of every program run for the test's user
-WL_GAME_ENV=()    # more of it for the game
 WL_PARK_X=0       # a place on the second output, where the cursor is out of every picture
 WL_CURSOR=""      # where the cursor was set last, "x y" in layout units
 WL_TYPED=0        # keys tav_wl_input has typed so far
 
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 
-# A user left by a run that was cut short is ours if it carries the mark: its processes end
-# and it goes, with the folder it owned. A user of that name that is not ours stops the test.
+# wl_run_alive <pid>: whether that process is still a run of this test.
+wl_run_alive() {
+    [ -r "/proc/$1/cmdline" ] && tr '\0' ' ' <"/proc/$1/cmdline" | grep -q "wayland_test.sh"
+}
+
+# wl_remove_user <name> <folder>: ends the user's processes and removes it and the run's
+# folder (the one whose run/ it owns).
 wl_remove_user() {
-    local entry pid i
-    entry=$(getent passwd "$WL_USER") || return 0
-    if [ "$(cut -d: -f5 <<<"$entry")" != "$WL_MARK" ]; then
-        tw_log "FAIL: a user $WL_USER exists that this test did not make; it is left alone"
-        exit 1
-    fi
+    local user=$1 folder=$2 i pids pid
     for i in $(seq 50); do
-        local pids
-        pids=$(ps -o pid= -u "$WL_USER" 2>/dev/null)
+        pids=$(ps -o pid= -u "$user" 2>/dev/null)
         [ -z "$pids" ] && break
         for pid in $pids; do kill -9 "$pid" 2>/dev/null; done
         sleep 0.1
     done
-    # The folder of that run: the one whose run/ the user owned.
-    local run
-    for run in /tmp/tavrimo-wayland.*/run; do
-        [ -d "$run" ] && [ "$(stat -c %U "$run")" = "$WL_USER" ] && rm -rf "$(dirname "$run")"
-    done
-    userdel "$WL_USER" || tw_log "could not remove the user $WL_USER"
+    if [ -n "$folder" ] && [ -d "$folder/run" ] && [ "$(stat -c %U "$folder/run")" = "$user" ]; then
+        rm -rf "$folder"
+    fi
+    userdel "$user" || tw_log "could not remove the user $user"
+}
+
+# Users left by runs that were cut short: marked as this test's, and their run is gone.
+wl_remove_leftovers() {
+    local name comment pid folder
+    while IFS=: read -r name _ _ _ comment _; do
+        case $comment in "$WL_MARK_PREFIX "*) ;; *) continue ;; esac
+        read -r pid folder <<<"${comment#"$WL_MARK_PREFIX "}"
+        wl_run_alive "$pid" && continue
+        tw_log "removing $name, left by run $pid that was cut short"
+        wl_remove_user "$name" "$folder"
+    done < <(getent passwd)
 }
 
 wl_cleanup() {
@@ -67,7 +86,7 @@ wl_cleanup() {
     # A folder kept to be looked at becomes root's, so that it outlives the user.
     [ "$(id -u)" -eq 0 ] && [ -n "${TW_KEEP:-}" ] && [ -d "${TW_DIR:-}" ] && chown -R root: "$TW_DIR"
     tw_cleanup
-    [ "$(id -u)" -eq 0 ] && wl_remove_user
+    [ "$(id -u)" -eq 0 ] && [ -n "$WL_MADE_USER" ] && wl_remove_user "$WL_USER" "$TW_DIR"
 }
 
 # wl_as <command>...: runs it as the test's user, from /, in the session's environment only.
@@ -75,16 +94,20 @@ wl_as() { (cd / && exec "${WL_AS[@]}" env -i "${WL_ENV[@]}" "$@"); }
 wl_msg() { wl_as timeout 10 swaymsg "$@"; }
 
 # --- The folder, the user, the game's copy ----------------------------------------------
+WL_MADE_USER=""
+[ "$(id -u)" -eq 0 ] && wl_remove_leftovers
+TW_DIR=$(mktemp -d /tmp/tavrimo-wayland.XXXXXX)  # /tmp: every user can reach it
+trap wl_cleanup EXIT
 if [ "$(id -u)" -eq 0 ]; then
-    wl_remove_user
-fi
-TW_DIR=$(mktemp -d /tmp/tavrimo-wayland.XXXXXX)
-if [ "$(id -u)" -eq 0 ]; then
+    if getent passwd "$WL_USER" >/dev/null; then
+        tw_log "FAIL: a user $WL_USER exists that this run did not make; it is left alone"
+        exit 1
+    fi
     useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-        --comment "$WL_MARK" "$WL_USER" || { tw_log "FAIL: useradd $WL_USER"; exit 1; }
+        --comment "$WL_MARK_PREFIX $$ $TW_DIR" "$WL_USER" || { tw_log "FAIL: useradd $WL_USER"; exit 1; }
+    WL_MADE_USER=1
     WL_AS=(setpriv --reuid="$(id -u "$WL_USER")" --regid="$(id -g "$WL_USER")" --clear-groups)
 fi
-trap wl_cleanup EXIT
 trap 'exit 130' INT TERM HUP
 chmod 755 "$TW_DIR"
 mkdir -p "$TW_DIR/shots" "$TW_DIR/run" "$TW_DIR/game"
@@ -191,55 +214,147 @@ wl_park() { wl_msg seat - cursor set "$WL_PARK_X" 32 >/dev/null; }
 # game through them).
 source "$(dirname "${BASH_SOURCE[0]}")/scale_common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/letterbox_common.sh"
+# --- What reached the game -------------------------------------------------------------
+# The game's side of the protocol, one message a line, "[time] ... interface@id.message(args)"
+# (libwayland 1.23 writes interface#id and may name the queue). Requests are marked "->".
+WL_PROTO=""       # the running game's log
+WL_SURFACE=""     # its window's surface, as "wl_surface" and the id: "wl_surface[@#]32"
+WL_SPLIT_PID=""   # the process that sorts the game's standard error into the two logs
+
+wl_proto_lines() { wc -l <"$WL_PROTO"; }
+
+# wl_await <what> <from line> <awk condition> [frames]: waits until a message after that line
+# of the log meets the condition (an awk expression on the line, $0; `want` is the message
+# sought), then until the game has shown that many frames after it (a buffer attached to the
+# window's surface and the surface committed; 1
+# unless given; 0 waits for the message alone). A game that ends, or a bound of
+# TW_START_SECONDS, stops the test with one line: which message did not come, for which
+# surface, and the last the pointer or keyboard received.
+wl_await() {
+    local what=$1 from=$2 condition=$3 frames=${4:-1} i state gone=""
+    for i in $(seq $((TW_START_SECONDS * 50))); do
+        # A game that has ended gets one last look, once all it wrote is in the log.
+        kill -0 "$TW_GAME_PID" 2>/dev/null || { gone=1; wait "$WL_SPLIT_PID" 2>/dev/null; }
+        state=$(tail -n +"$((from + 1))" "$WL_PROTO" | awk -v frames="$frames" -v surface="$WL_SURFACE" '
+            function args(line,   s) {  # the arguments of the message, into A
+                s = substr(line, index(line, "(") + 1)
+                sub(/\)[^)]*$/, "", s)
+                return split(s, A, /, */)
+            }
+            function near(x, y, px, py) { return (x - px) ^ 2 + (y - py) ^ 2 <= 1 }
+            # A frame shown: a buffer attached to the surface, then the surface committed.
+            BEGIN { attach = "-> " surface "\\.attach\\(wl_buffer"; commit = "-> " surface "\\.commit\\(\\)" }
+            $0 ~ attach { attached = 1 }
+            !seen && ('"$condition"') { seen = 1; if (frames == 0) exit; next }
+            seen && attached && $0 ~ commit { attached = 0; if (++committed >= frames) exit }
+            END { print seen ? (committed >= frames ? "answered" : "unanswered") : "missing" }')
+        [ "$state" = answered ] && return 0
+        [ -n "$gone" ] && break
+        sleep 0.02
+    done
+    local last surface=${WL_SURFACE/\[@#\]/@}
+    last=$(grep -E 'wl_(pointer|keyboard)[@#][0-9]+\.[a-z_]+\(' "$WL_PROTO" | grep -v -- '->' |
+        tail -n1 | sed -E 's/^\[[^]]*\] *(\{[^}]*\} *)?//')
+    case $state in
+        missing) tw_fail "$what: never reached the game's window $surface (the last input event it had: ${last:-none})" ;;
+        *) tw_fail "$what: reached the game's window $surface, but the game drew no frame after it" ;;
+    esac
+    # What follows would only fail for the same reason, picture by picture.
+    tw_log "stopped: every later step needs it"
+    TW_KEEP=1
+    exit 1
+}
+
+# wl_frames <n>: waits until the game has drawn n more frames.
+wl_frames() { wl_await "$1 more frame(s)" "$(wl_proto_lines)" '$0 ~ commit' "$(($1 - 1))"; }
+
+# wl_sized <from line> <width> <height>: waits for a frame drawn at that size in pixels after
+# that line of the log (a buffer made at the size, and two frames shown after it).
+wl_sized() {
+    wl_await "a frame of $2 x $3 pixels" "$1" \
+        "\$0 ~ /-> wl_shm_pool[@#][0-9]+\\.create_buffer\\(new id wl_buffer[@#][0-9]+, [0-9]+, $2, $3,/" 2
+}
+
+# Conditions on a message of the log, for wl_await: an event the pointer or keyboard received,
+# and one that puts the pointer at (x, y) of the window's surface (its units, within one): an
+# enter on the surface there, or a motion there.
+wl_event() { echo "\$0 ~ /wl_$1[@#][0-9]+\\.$2\\(/ && \$0 !~ /->/"; }
+wl_pointer_at() {
+    echo "($(wl_event pointer enter) && \$0 ~ /$WL_SURFACE,/ && args(\$0) == 4 && near(A[3], A[4], $1, $2)) ||
+          ($(wl_event pointer motion) && args(\$0) == 3 && near(A[2], A[3], $1, $2))"
+}
+
+# tw_move in game pixels, through the letterbox: the cursor is set there, and the step returns
+# once the game has drawn a frame with the pointer there.
 tw_move() {
-    wl_cursor "$(calc "$WL_X + $WL_OX + ($1 + 0.5) * $WL_FIT")" \
-        "$(calc "$WL_Y + $WL_OY + ($2 + 0.5) * $WL_FIT")"
+    local x y from
+    x=$(calc "$WL_OX + ($1 + 0.5) * $WL_FIT") y=$(calc "$WL_OY + ($2 + 0.5) * $WL_FIT")
+    # Set where it already is, the cursor would send nothing: it leaves the window first.
+    [ "$WL_CURSOR" = "$(calc "$WL_X + $x") $(calc "$WL_Y + $y")" ] && wl_park
+    from=$(wl_proto_lines)
+    wl_cursor "$(calc "$WL_X + $x")" "$(calc "$WL_Y + $y")"
+    wl_await "the pointer's move to ($1, $2)" "$from" "$(wl_pointer_at "$x" "$y")"
 }
 tw_click() {
-    tw_move "$1" "$2"
-    sleep 0.1
-    xdotool click 1
+    tw_move "$1" "$2" && xdotool click 1
 }
-# The one xdotool step scale_common.sh takes itself, a click of a button where the pointer is.
+# The one xdotool step scale_common.sh takes itself, a click of a button where the pointer is:
+# pressed and released, and answered by a frame before the pointer moves on.
 xdotool() {
     if [ "$1" = click ] && [ $# = 2 ]; then
+        local code from
+        case $2 in 1) code=272 ;; 3) code=273 ;; *) tw_fail "no button $2"; return 1 ;; esac
+        from=$(wl_proto_lines)
         wl_msg seat - cursor press "button$2" >/dev/null &&
             wl_msg seat - cursor release "button$2" >/dev/null
+        wl_await "the release of button $2 (code $code)" "$from" \
+            "$(wl_event pointer button) && \$0 ~ /, $code, 0\\)/"
         return
     fi
     tw_fail "xdotool $* has no counterpart on Wayland in this test"
     return 1
 }
-# tw_key <Escape|F11>: typed on the virtual keyboard (evdev codes).
+# tw_key <Escape|F11>: typed on the virtual keyboard (evdev codes) into the focused window;
+# returns once the game has received the press (Escape ends it, so no frame need follow).
 tw_key() {
-    local code i
+    local code i from
     case $1 in Escape) code=1 ;; F11) code=87 ;; *) tw_fail "no key $1"; return 1 ;; esac
+    wl_await "the keyboard's focus on the game's window" 0 \
+        "$(wl_event keyboard enter) && \$0 ~ /$WL_SURFACE,/" 0
+    from=$(wl_proto_lines)
     echo "key $code" >&7
     WL_TYPED=$((WL_TYPED + 1))
-    for i in $(seq 50); do
-        [ "$(grep -c typed "$TW_DIR/input.log")" -ge "$WL_TYPED" ] && return 0
-        sleep 0.1
-    done
-    tw_fail "the key $1 was not typed"
+    wl_await "the key $1 (code $code)" "$from" \
+        "$(wl_event keyboard key) && \$0 ~ /, $code, 1\\)/" 0
 }
-# tw_shot <name>: the window as the screen shows it, the cursor parked off it meanwhile.
+# tw_shot <name>: the window as the screen shows it, the cursor parked off it meanwhile (the
+# game keeps the last place inside).
 tw_shot() {
     local file="$TW_DIR/shots/$1.png"
     wl_park
-    sleep 0.05
     wl_as timeout 10 grim -g "$WL_X,$WL_Y ${WL_W}x$WL_H" "$file"
     [ -n "$WL_CURSOR" ] && wl_msg seat - cursor set $WL_CURSOR >/dev/null
     echo "$file"
 }
 
-# Starts the game as a Wayland client and waits for its window and first frame.
+# Starts the game as a Wayland client with its protocol logged, and waits for its window on
+# the screen, the seat's pointer and keyboard in its hands, and a first frame drawn.
 tw_start() {
-    local i drawn=""
+    local i drawn="" n=$RANDOM
     wl_park
     WL_CURSOR=""
-    TW_STDERR="$TW_DIR/stderr.$RANDOM"
-    (cd / && exec "${WL_AS[@]}" env -i "${WL_ENV[@]}" XDG_SESSION_TYPE=wayland \
-        "${WL_GAME_ENV[@]}" "$TW_GAME/tavrimo") >"$TW_DIR/stdout.log" 2>"$TW_STDERR" 7>&- &
+    TW_STDERR="$TW_DIR/stderr.$n"
+    WL_PROTO="$TW_DIR/protocol.$n"
+    : >"$TW_STDERR"
+    : >"$WL_PROTO"
+    rm -f "$TW_DIR/stderr.fifo"
+    mkfifo "$TW_DIR/stderr.fifo"
+    awk -v proto="$WL_PROTO" -v err="$TW_STDERR" '
+        /^\[ *[0-9]+\.[0-9]+\] / { print >> proto; fflush(proto); next }
+        { print >> err; fflush(err) }' <"$TW_DIR/stderr.fifo" 7>&- &
+    WL_SPLIT_PID=$!
+    (cd / && exec "${WL_AS[@]}" env -i "${WL_ENV[@]}" XDG_SESSION_TYPE=wayland WAYLAND_DEBUG=1 \
+        "$TW_GAME/tavrimo") >"$TW_DIR/stdout.log" 2>"$TW_DIR/stderr.fifo" 7>&- &
     TW_GAME_PID=$!
     for i in $(seq $((TW_START_SECONDS * 10))); do
         wl_read_window && break
@@ -251,6 +366,15 @@ tw_start() {
         head -c 2000 "$TW_STDERR"
         exit 1
     fi
+    WL_SURFACE=$(grep -oE 'get_xdg_surface\(new id xdg_surface[@#][0-9]+, wl_surface[@#][0-9]+\)' \
+        "$WL_PROTO" | head -n1 | grep -oE '[0-9]+\)$' | tr -d ')')
+    [ -n "$WL_SURFACE" ] || { tw_fail "the game made no xdg_surface"; exit 1; }
+    WL_SURFACE="wl_surface[@#]$WL_SURFACE"
+    wl_await "the seat's pointer and keyboard" 0 \
+        "\$0 ~ /wl_seat[@#][0-9]+\\.capabilities\\(/ && \$0 !~ /->/ &&
+         substr(\$0, index(\$0, \"(\") + 1) % 4 == 3" 0 
+    wl_await "the keyboard's focus on the game's window" 0 \
+        "$(wl_event keyboard enter) && \$0 ~ /$WL_SURFACE,/" 0
     for i in $(seq $((TW_START_SECONDS * 5))); do
         wl_read_window
         if [ "$(identify -format %k "$(tw_shot start)" 2>/dev/null)" -gt 1 ] 2>/dev/null; then
@@ -261,8 +385,17 @@ tw_start() {
         sleep 0.2
     done
     [ -n "$drawn" ] || { tw_fail "the window showed no picture within $TW_START_SECONDS s"; exit 1; }
-    sleep 0.5
     wl_read_window
+}
+
+# The end of a start: the game gone, and its standard error sorted to the last line.
+eval "$(declare -f tw_wait_end | sed '1s/tw_wait_end/tw_wait_end_common/')"
+tw_wait_end() {
+    local status=0
+    tw_wait_end_common "$@" || status=$?
+    [ -n "$WL_SPLIT_PID" ] && wait "$WL_SPLIT_PID" 2>/dev/null
+    WL_SPLIT_PID=""
+    return $status
 }
 
 # play_game's look at the window: the desktop's own kind, 896 x 768 units, floating.
@@ -279,20 +412,20 @@ wl_buffer() {
     local tag=$1 s=$2 sizes want_w want_h
     want_w=$(calc "int(896 * $s + 0.5)") want_h=$(calc "int(768 * $s + 0.5)")
     want_w=${want_w%.*} want_h=${want_h%.*}
-    WL_GAME_ENV=(WAYLAND_DEBUG=1)
     tw_start
-    WL_GAME_ENV=()
     check_window "$tag"
-    sizes=$(grep -o 'create_buffer(new id wl_buffer@[0-9]*, [0-9]*, [0-9]*, [0-9]*' "$TW_STDERR" |
+    sizes=$(grep -oE 'create_buffer\(new id wl_buffer[@#][0-9]*, [0-9]*, [0-9]*, [0-9]*' "$WL_PROTO" |
         awk -F', ' '{ print $3 "x" $4 }' | sort -u | tr '\n' ' ')
     tw_check "$tag: every buffer is $want_w x $want_h (are ${sizes:-none})" \
         [ "$sizes" = "${want_w}x$want_h " ]
-    if [ "$s" = "${s%.*}" ]; then
-        tw_check "$tag: the surface's buffer scale is $s" \
-            grep -q "wl_surface@[0-9]*\.set_buffer_scale($s)" "$TW_STDERR"
+    # At a whole scale the surface says so with its buffer scale, or (SDL 2.30 and later) with a
+    # viewport onto 896 x 768 units; at another scale only a viewport can.
+    if [ "$s" = "${s%.*}" ] &&
+        grep -qE "$WL_SURFACE\.set_buffer_scale\($s\)" "$WL_PROTO"; then
+        tw_log "ok: $tag: the surface's buffer scale is $s"
     else
         tw_check "$tag: the buffer is shown on 896 x 768 units (a viewport)" \
-            grep -q "wp_viewport@[0-9]*\.set_destination(896, 768)" "$TW_STDERR"
+            grep -qE "wp_viewport[@#][0-9]*\.set_destination\(896, 768\)" "$WL_PROTO"
     fi
     tw_key Escape
     tw_wait_end "$tag: Escape"
@@ -319,11 +452,12 @@ done
 tw_start
 tw_click 448 720
 tw_move 860 700
+from=$(wl_proto_lines)
 tw_key F11
 for i in $(seq 30); do wl_read_window; [ "$WL_W x $WL_H" = "896 x 800" ] && break; sleep 0.1; done
 tw_check "scale 2, F11: the window is the output, 896 x 800 units (is $WL_W x $WL_H)" \
     [ "$WL_W x $WL_H" = "896 x 800" ]
-sleep 1
+wl_sized "$from" 1792 1600
 shot=$(tw_shot full-screen-2)
 cp "$shot" "$TW_DIR/full-screen-2.png"
 set_box "$(identify -format %w "$shot")" "$(identify -format %h "$shot")"
@@ -366,9 +500,9 @@ wl_tiled() {
     tw_check "$tag: a Wayland window (is $WL_SHELL)" [ "$WL_SHELL" = xdg_shell ]
     tw_check "$tag: sway gives it the output, 1400 x 700 units (is $WL_W x $WL_H)" \
         [ "$WL_W x $WL_H" = "1400 x 700" ]
+    wl_sized 0 $((1400 * scale)) $((700 * scale))
     tw_click 448 720
     tw_move 860 700
-    sleep 1
     shot=$(tw_shot "menu-tiled-$scale")
     cp "$shot" "$TW_DIR/menu-tiled-$scale.png"
     set_box "$(identify -format %w "$shot")" "$(identify -format %h "$shot")"  # screen pixels
