@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target tavrimo tav_send_close -j"$(nproc)" >/dev/null
+cmake --build "$root/build" --target tavrimo tav_send_close tav_frames -j"$(nproc)" >/dev/null
 
 # The window tests' harness: a copy of the game, Xvfb, xdotool and screenshots.
 source "$root/tests/window/common.sh"

@@ -34,6 +34,8 @@ TW_PROGRAM_NAME=${TW_PROGRAM_NAME:-tavrimo}
 TW_START_SECONDS=${TW_START_SECONDS:-10}
 TW_END_SECONDS=${TW_END_SECONDS:-5}
 TW_START_NS=""  # when tw_start launched the game (date +%s%N)
+TW_FRAME_SECONDS=${TW_FRAME_SECONDS:-10}  # how long the frames that answer an input may take
+TW_FRAMES_TOOL="" # tav_frames, next to send_close (tw_frames)
 TW_WINDOW_MS="" # milliseconds from that launch until the window was found
 
 # ImageMagick's own convert, wherever a wrapper of the same name comes first.
@@ -136,6 +138,8 @@ tw_init() {
     [ -x "$program" ] || { tw_log "no program at $program"; exit 1; }
     [ -d "$data/gfx" ] || { tw_log "no assets in $data"; exit 1; }
     [ -x "$TW_SEND_CLOSE" ] || { tw_log "no send_close at $TW_SEND_CLOSE"; exit 1; }
+    TW_FRAMES_TOOL=$(dirname "$TW_SEND_CLOSE")/tav_frames
+    [ -x "$TW_FRAMES_TOOL" ] || { tw_log "no tav_frames next to $TW_SEND_CLOSE"; exit 1; }
 
     mkdir -p "$TW_DIR/game"
     cp "$program" "$TW_DIR/game/$TW_PROGRAM_NAME"
@@ -148,6 +152,9 @@ tw_init() {
 # TW_SCREEN pixels (1280x1024 unless set).
 tw_start_x() {
     local fifo="$TW_DIR/display"
+    # A server started before (fullscreen_test.sh starts one per screen) left its number here;
+    # the new one's file is made by the background job, maybe after the first look below.
+    rm -f "$fifo"
     # -noreset: when its last client goes, Xvfb would otherwise reset itself and
     # turn away a game started in that moment.
     Xvfb -displayfd 3 -screen 0 "${TW_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$fifo" \
@@ -155,10 +162,11 @@ tw_start_x() {
     TW_XVFB_PID=$!
     local i
     for i in $(seq 100); do
-        if [ -s "$fifo" ]; then break; fi
+        # The number is written, then its newline: a whole line is the whole number.
+        if [ "$(wc -l <"$fifo" 2>/dev/null)" = 1 ]; then break; fi
         sleep 0.1
     done
-    [ -s "$fifo" ] || { tw_log "Xvfb did not start"; cat "$TW_DIR/xvfb.log"; exit 1; }
+    [ "$(wc -l <"$fifo" 2>/dev/null)" = 1 ] || { tw_log "Xvfb did not start"; cat "$TW_DIR/xvfb.log"; exit 1; }
     export DISPLAY=":$(head -n1 "$fifo")"
     tw_log "X server on $DISPLAY"
 }
@@ -222,21 +230,54 @@ tw_start() {
         TW_KEEP=1
         exit 1
     fi
-    sleep 0.5  # a few frames, so the focus change has been handled
+    tw_settle "the focus given to the window"
 }
 
+# The game reads, at the start of each frame, where the pointer last was and the presses
+# counted since the frame before; a press is judged where the pointer is then. So a click
+# followed at once by a move elsewhere can be judged at the moved-to place, when both reach
+# the game before its next frame (a slow frame, a busy machine): each input waits for the
+# frame that answers it. The game presents every frame, even when nothing in it changed, and
+# the X server's Damage extension reports each present (tav_frames).
+#
+# tw_frames <count> <what>: waits until the window has shown <count> more frames, all
+# presented after every input sent so far reached the X server (xdotool ends only once the
+# server has its requests); a window that goes (the game ended) answers too. A window that
+# shows fewer within TW_FRAME_SECONDS fails the test there, in one line.
+tw_frames() {
+    local count=$1 what=$2 seen rc=0
+    seen=$("$TW_FRAMES_TOOL" "$TW_WINDOW" "$count" "$TW_FRAME_SECONDS") || rc=$?
+    [ "$rc" = 0 ] && return 0
+    if [ "$rc" = 1 ]; then
+        tw_fail "$what was not answered: window $TW_WINDOW showed $seen of the $count frames awaited within $TW_FRAME_SECONDS s"
+    else
+        tw_fail "$what: cannot watch the frames of window $TW_WINDOW"
+    fi
+    tw_finish
+}
+# tw_settle [<what>]: waits until the game has shown a frame that read every input sent so far.
+# The frame that reads an input is the second present after it at the latest: after each
+# present SDL waits for the server (a reply, which comes after the events the server queued
+# before it), and the frame after that reads them. A third leaves room for a present that
+# does not wait.
+tw_settle() { tw_frames 3 "${1:-the input}"; }
+
 tw_move() { xdotool mousemove --window "$TW_WINDOW" "$1" "$2"; }
+# The pointer over the target for a frame before the press, as a player's is (the hover).
 tw_click() {
     tw_move "$1" "$2"
-    sleep 0.1  # a frame sees the pointer over the target before the press
+    tw_settle "the move to ($1, $2) before the click there"
     xdotool click 1
+    tw_settle "the click at ($1, $2)"
 }
-tw_key() { xdotool key "$1"; }
+tw_key() {
+    xdotool key "$1"
+    tw_settle "the key $1"
+}
 # tw_type_letter <i>: clicks letter tile i (A = 0) of the name-entry grid,
 # centred at (340 + 72c, 345 + 72r).
 tw_type_letter() {
     tw_click $((340 + 72 * ($1 % 4))) $((345 + 72 * ($1 / 4)))
-    sleep 0.1
 }
 tw_close() { timeout 10 "$TW_SEND_CLOSE" "$TW_WINDOW"; }
 

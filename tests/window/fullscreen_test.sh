@@ -46,7 +46,8 @@ wait_size() {
     tw_check "$what: the window is $w x $h, $state (is $WIDTH x $HEIGHT, $full)" \
         [ "$WIDTH x $HEIGHT $full" = "$w x $h $state" ]
     set_box "$WIDTH" "$HEIGHT"
-    sleep 1  # a few frames at the new size
+    # The frame that reads the new size marks the view changed; the next one is drawn for it.
+    tw_frames 4 "the window made $w x $h, $state"
 }
 
 # full_screen <w> <h>: the round on a screen of that size at 100 %.
@@ -68,7 +69,7 @@ full_screen() {
     margins_plain "$tag, full screen" "$shot"
     tw_click 448 192  # start
     tw_move 860 700
-    sleep 1
+    tw_frames 60 "the level's targets flying to their cells"  # some 20 frames
     cp "$(window_shot "full-play-$w")" "$TW_DIR/full-screen-play-${w}x$h.png"
 
     tw_key F11
@@ -87,8 +88,19 @@ full_screen 1920 1080
 new_screen 1920x1536
 echo "Xft.dpi: 192" | xrdb -merge
 tw_start
-eval "$(xdotool getwindowgeometry --shell "$TW_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
-before="$WIDTH $HEIGHT"
+# Once the window manager has told the game its frame, the game fits the window again; the
+# size kept is the one the window then stays at, from one look to the next frames later.
+for i in $(seq 50); do
+    xprop -id "$TW_WINDOW" _NET_FRAME_EXTENTS 2>/dev/null | grep -q = && break
+    sleep 0.1
+done
+before=""
+for i in $(seq 20); do
+    eval "$(xdotool getwindowgeometry --shell "$TW_WINDOW" | grep -E '^(WIDTH|HEIGHT)=')"
+    [ "$before" = "$WIDTH $HEIGHT" ] && break
+    before="$WIDTH $HEIGHT"
+    tw_settle "the window's fit into the work area"
+done
 tw_log "at 200 %: the window is fitted to $WIDTH x $HEIGHT"
 tw_key F11
 wait_size "1920 x 1536 at 200 %, F11" 1920 1536 full

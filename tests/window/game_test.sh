@@ -28,9 +28,12 @@ tw_start
 # --- Title: the demonstration places a tile every 1.5 s into row A (y 275..339).
 row_a="512x64+192+275"
 early=$(tw_shot title-early)
-sleep 5
-later=$(tw_shot title-mid-demo)
-changed=$(region_changes "$early" "$later" "$row_a")
+for i in $(seq 50); do  # 10 s at most: a few tiles
+    sleep 0.2
+    later=$(tw_shot title-mid-demo)
+    changed=$(region_changes "$early" "$later" "$row_a")
+    [ "${changed:-0}" -gt 2000 ] && break
+done
 tw_check "the demonstration row fills between two screenshots ($changed pixels changed)" \
     [ "${changed:-0}" -gt 2000 ]
 tw_check "the instruction picture is shown" [ "$(ink_percent "$later" 700x200+98+60)" -gt 10 ]
@@ -47,7 +50,7 @@ tw_shot menu >/dev/null
 # cells (4, 3) and (8, 3), centred at (320, 352) and (576, 352).
 tw_click 448 192
 tw_move 860 700
-sleep 1.5
+tw_frames 60 "the level's targets flying to their cells"  # 16 pixels a frame: some 20 frames
 play=$(tw_shot play-level-one)
 tw_check "target in cell (4, 3)" [ "$(ink_percent "$play" 48x48+296+328)" -gt 40 ]
 tw_check "target in cell (8, 3)" [ "$(ink_percent "$play" 48x48+552+328)" -gt 40 ]
@@ -57,7 +60,7 @@ tw_wait_frame "trash button" "$gfx/Trash.png" 0 448 720
 
 # --- A right click anywhere trashes the tile: the score text changes.
 xdotool click 3
-sleep 0.5
+tw_settle "the right click"
 trashed=$(tw_shot play-after-trash)
 changed=$(region_changes "$play" "$trashed" "160x40+592+44")
 tw_check "the score text changed after the right click ($changed pixels)" [ "${changed:-0}" -gt 20 ]
@@ -65,7 +68,6 @@ tw_check "the score text changed after the right click ($changed pixels)" [ "${c
 # Place a tile that matches: the targets' cells have neighbours; a joker or a
 # match is not guaranteed, so only check the game still runs after a left click.
 tw_click 384 352
-sleep 0.3
 
 # --- The end-game button (96, 32) leaves for name entry: the letter grid appears.
 tw_click 96 32

@@ -13,12 +13,12 @@ TW_SCREEN=2000x1700  # room for the window at 200 %
 tw_init "$1" "$2" "$3"
 source "$(dirname "${BASH_SOURCE[0]}")/scale_common.sh"
 
-# keys <key>...: each pressed and let go, with time for a frame or two between them.
+# keys <key>...: each pressed and let go, and shown answered before the next.
 keys() {
     local key
     for key in "$@"; do
         xdotool key --window "$TW_WINDOW" "$key"
-        sleep 0.1
+        tw_settle "the key $key"
     done
 }
 
@@ -59,7 +59,8 @@ play_by_keys() {
     frame_at "$tag: the menu, the pointer on Play" XOk.png 3 448 192
     keep_shot "$(tw_shot "menu-$tag")" button
     keys Return  # Play
-    sleep 1.5    # level 001's targets land in cells (4, 3) and (8, 3)
+    # Level 001's targets land in cells (4, 3) and (8, 3), 16 pixels a frame: some 20 frames.
+    tw_frames 60 "the level's targets flying to their cells"
     local shot
     shot=$(tw_shot "play-$tag")
     outlined "$tag: the board's centre cell (6, 4)" "$shot" 416 384
@@ -70,11 +71,10 @@ play_by_keys() {
     tw_check "$tag: the centre cell's outline has gone" eval "! is_black $shot 417 416"
     keep_shot "$shot" tile
     keys Right space  # beside it: placed, or refused when it does not match
-    sleep 0.3
+    tw_frames 40 "the tile flying to its cell"  # some 300 pixels, 16 a frame
     local before after
     before=$(tw_shot "before-bin-$tag")
     keys Delete
-    sleep 0.3
     after=$(tw_shot "after-bin-$tag")
     local crop="$((160 * SCALE))x$((40 * SCALE))+$((592 * SCALE))+$((44 * SCALE))" changed
     "$TW_CONVERT" "$before" -crop "$crop" +repage -alpha off "PNG24:$TW_DIR/score-a.png"

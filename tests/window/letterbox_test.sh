@@ -29,7 +29,8 @@ resize() {
     tw_check "the window is $1 x $2 (is $WIDTH x $HEIGHT)" [ "$WIDTH x $HEIGHT" = "$1 x $2" ]
     set_box "$1" "$2"
     tw_log "the frame's box: ${BOX_W} x $BOX_H at ($BOX_X, $BOX_Y)"
-    sleep 1  # a few frames at the new size
+    # The frame that reads the new size marks the view changed; the next one is drawn for it.
+    tw_frames 4 "the window made $1 x $2"
 }
 
 # The cell's centre region (48 x 48 game pixels) of a box shot, in the box's pixels.
@@ -62,9 +63,9 @@ margins_plain "1400 x 700" "$shot"
 # Where a stretched picture had the exit button (32, 32), the margin: a click there is outside
 # the drawing area, and the game goes on, on its menu.
 xdotool mousemove --window "$TW_WINDOW" $((32 * 1400 / 896)) $((32 * 700 / 768))
-sleep 0.1
+tw_settle "the move into the margin"
 xdotool click 1
-sleep 1
+tw_settle "the click in the margin"
 tw_check "1400 x 700: a click in the margin beside the exit button does not end the game" \
     kill -0 "$TW_GAME_PID"
 kill -0 "$TW_GAME_PID" 2>/dev/null || tw_finish
@@ -78,18 +79,19 @@ tw_check "1400 x 700: and leaves the menu as it was (RMSE $(rmse "$after" "$TW_D
 # does not match is binned (a right click) and the next one tried.
 tw_click 448 192
 tw_move 860 700
-sleep 1.5
+# Level 001's targets fly to cells (4, 3) and (8, 3), 16 pixels a frame: some 20 frames.
+tw_frames 60 "the level's targets flying to their cells"
 empty=$(tw_shot play-empty)
 cell5=$(cell_region 384 352) cell6=$(cell_region 448 352)
 placed=""
 for try in $(seq 40); do
     tw_click 384 352
     tw_move 860 700
-    sleep 0.8  # the tile flies to its cell
+    tw_frames 40 "the tile flying to its cell"  # some 300 pixels, 16 a frame
     now=$(tw_shot play-try)
     if [ "$(changed_pixels "$empty" "$now" "$cell5")" -gt 500 ]; then placed=$try; break; fi
     xdotool click 3
-    sleep 0.4
+    tw_settle "the right click that bins the tile"
 done
 cp "$now" "$TW_DIR/play-placed.png"
 tw_check "1400 x 700: a click in the centre of cell (5, 3) places the tile there (try ${placed:-none of 40})" \

@@ -121,13 +121,13 @@ play_game() {
     frame_at "$tag: play, the bin" Trash.png 0 448 720
     # The tile to bin pays 100 if it is the joker, whose colour changes every frame, and
     # costs 20 if not: any other tile stands still at the top centre once the level's targets
-    # have flown out from under it (a third of a second). The tile's middle, where nothing
-    # under it shows through, is compared in shots a quarter of a second apart: still once,
-    # and it is not the joker.
+    # have flown out from under it (16 pixels a frame, some 20 frames). The tile's middle,
+    # where nothing under it shows through, is compared in shots some frames apart: still
+    # once, and it is not the joker.
     local points="" first second changed i
     first=$(tw_shot "play-$tag")
-    for i in 1 2 3 4 5 6; do
-        sleep 0.25
+    for i in $(seq 24); do
+        tw_settle "the look at the tile to bin"
         second=$(tw_shot "play-$tag-$i")
         changed=$(region_changed "$first" "$second" 428 44 40 40)
         [ "$changed" = 0 ] && { points=-20; break; }

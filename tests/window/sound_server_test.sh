@@ -136,7 +136,15 @@ click_after_placement() {
         tw_log "noticed the placement at $onset s $late s late; waiting for the next"
     done
     sleep "$(calc "0.6 - $late")"
-    tw_click 864 32 # the pointer stays on the button
+    # The pointer onto the volume button, and the press once its hover sound (50 ms) is over,
+    # so that the two stand apart in the recording: the hover's frame is one of the first
+    # three after the move, and each frame waits for a tick of its own (16.7 ms), so the
+    # click's frame comes five ticks (83 ms) after it at the least. The pointer stays on the
+    # button.
+    tw_move 864 32
+    tw_frames 8 "the move onto the volume button"
+    xdotool click 1
+    tw_settle "the click on the volume button"
     clicked_at=$(recorded)
 }
 
