@@ -80,8 +80,8 @@ void TitleSetUp(Script& script) {
 void PlayFullSetUp(Script& script) {
     FreshGame(script);
     StartPlaying(3);
-    FillBoard(
-        script, [](int c, int r) { return r == c % 8; }, true);
+    const auto diagonal = [](int c, int r) { return r == c % 8; };
+    FillBoard(script, diagonal, true);
     for (int c = 0; c < mainBoard.cols && static_cast<int>(fliers.size()) < kFliers; c += 1) {
         const int r = (c + 3) % 8;
         if (!mainBoard.cells[c][r] || mainBoard.cells[c][r]->isTarget) continue;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "ui/globals.h"
 #include "ui/helpers.h"
@@ -129,8 +130,8 @@ void Piece::RemoveIfSettled() {
     if (targetX != kNotFlying) return;
     for (auto it = pieceList.begin(); it != pieceList.end(); ++it) {
         if (it->get() != this) continue;
-        // Keep this piece alive until the erase is done, even if the list held the last reference.
-        const PieceRef self = *it;
+        // The list's reference moves here: the piece outlives the erase even if it was the last.
+        const PieceRef self = std::move(*it);
         pieceList.erase(it);
         return;
     }

@@ -27,6 +27,7 @@ std::vector<DrawRecord> FakePlatform::ImageDraws(ImageId image) const {
 
 std::vector<SoundId> FakePlatform::SoundsPlayed() const {
     std::vector<SoundId> out;
+    out.reserve(sounds.size());
     for (const auto& s : sounds) out.push_back(s.sound);
     return out;
 }

@@ -84,7 +84,7 @@ TEST(ByteReader, AShortReadFailsAndLeavesTheReaderAtTheEnd) {
 TEST(ByteReader, ReadStringTurnsEachByteIntoOneCharacter) {
     ByteReader reader({'P', 0xE9, 0x00, 'A'});
     const std::optional<std::string> text = reader.ReadString(4);
-    ASSERT_TRUE(text);
+    ASSERT_HAS_VALUE(text);
     ASSERT_EQ(text->size(), 4u);
     EXPECT_EQ(static_cast<unsigned char>((*text)[1]), 0xE9);
     EXPECT_EQ((*text)[2], '\0');

@@ -47,7 +47,7 @@ TEST_F(LayoutTest, DataBesideTheProgramIsPortableEvenWhenInstalledDataExists) {
     MakePortable();
     MakeInstalled();
     const std::optional<Layout> layout = Choose("/xdg", "/home/ann");
-    ASSERT_TRUE(layout) << error;
+    ASSERT_HAS_VALUE(layout) << error;
     EXPECT_EQ(layout->dataFolder, "Data");
     EXPECT_EQ(layout->playerFolder, "Data");
     EXPECT_FALSE(layout->makePlayerFolder);
@@ -59,7 +59,7 @@ TEST_F(LayoutTest, InstalledDataIsFoundFromTheProgramsFolder) {
     const std::string folders[] = {program.string() + "/", program.string()};
     for (const std::string& folder : folders) {
         const std::optional<Layout> layout = ChooseLayout({folder, "", "/home/ann"}, &error);
-        ASSERT_TRUE(layout) << error;
+        ASSERT_HAS_VALUE(layout) << error;
         EXPECT_EQ(layout->dataFolder, shared.string());
         EXPECT_TRUE(layout->makePlayerFolder);
     }
@@ -89,7 +89,7 @@ TEST_F(LayoutTest, ThePlayersFolderFollowsXdgDataHomeOrElseHome) {
             EXPECT_NE(error.find("XDG_DATA_HOME"), std::string::npos) << error;
             continue;
         }
-        ASSERT_TRUE(layout) << error;
+        ASSERT_HAS_VALUE(layout) << error;
         EXPECT_EQ(layout->playerFolder, c.player);
     }
 }
@@ -125,7 +125,7 @@ TEST_F(LayoutTest, InstalledSavesGoToThePlayersFolderOnly) {
     MakeInstalled();
     WriteText((shared / "gfx" / "Exit.png").string(), "picture");
     const std::optional<Layout> layout = Choose("", (root / "home").string());
-    ASSERT_TRUE(layout) << error;
+    ASSERT_HAS_VALUE(layout) << error;
     UseLayout(*layout);
     const fs::path player = root / "home" / ".local" / "share" / "tavrimo";
 
@@ -162,7 +162,7 @@ TEST_F(LayoutTest, APlayersFolderThatCannotBeMadeIsReportedPerSave) {
     MakeInstalled();
     WriteText((root / "blocked").string(), "a file where a folder should be");
     const std::optional<Layout> layout = Choose((root / "blocked").string(), "/home/ann");
-    ASSERT_TRUE(layout) << error;
+    ASSERT_HAS_VALUE(layout) << error;
     UseLayout(*layout);
     const std::string player = (root / "blocked" / "tavrimo").string();
 

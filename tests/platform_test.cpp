@@ -107,6 +107,9 @@ TEST(DecodePng, DamagedDataFailsCleanly) {
     damaged.push_back({"bit flip", flipped});
     auto huge = good;
     // Width field of IHDR (bytes 16..19) to 100000, CRC left stale; either check refuses it.
+    // Checked on the copy itself so that the compiler sees the bound (GCC 14 otherwise warns
+    // of writes into an empty vector).
+    ASSERT_GT(huge.size(), 19u);
     huge[16] = 0, huge[17] = 0x01, huge[18] = 0x86, huge[19] = 0xA0;
     damaged.push_back({"absurd width", huge});
 

@@ -128,7 +128,7 @@ TEST_F(ScoreTableTest, ANegativeScoreIsSortedAndWrittenLikeAnyOther) {
     fs::create_directory("Data");
     ScoreEntry::SaveScores();
     const std::optional<Bytes> file = ReadBytes("Data/H.score");
-    ASSERT_TRUE(file);
+    ASSERT_HAS_VALUE(file);
     EXPECT_EQ(*file, Records({{"A", 3}, {"C", 2}, {"D", 1}, {"B", 0}, {"NEG", -40}}));
     ASSERT_GE(file->size(), 4u);
     EXPECT_EQ(Bytes(file->end() - 4, file->end()), (Bytes{0xD8, 0xFF, 0xFF, 0xFF}));

@@ -343,10 +343,6 @@ struct Tally {
 class Soak : public ::testing::Test {
 protected:
     void SetUp() override {
-        seed_ = static_cast<uint32_t>(EnvInt("TAV_SOAK_SEED", 20240611));
-        frames_ = EnvInt("TAV_SOAK_FRAMES", 50000);
-        machine_.emplace(seed_);
-        player_.emplace(seed_ * 7919u + 1u);
         folder_.emplace();
         ::unsetenv("windir");
         PutLevels(LevelSet::All);
@@ -379,10 +375,10 @@ protected:
     // Ends the program the orderly way, checks what it wrote, starts it again.
     std::string Restart();
 
-    uint32_t seed_ = 0;
-    int frames_ = 0;
-    std::optional<SoakPlatform> machine_;
-    std::optional<RandomPlayer> player_;
+    const uint32_t seed_ = static_cast<uint32_t>(EnvInt("TAV_SOAK_SEED", 20240611));
+    const int frames_ = EnvInt("TAV_SOAK_FRAMES", 50000);
+    SoakPlatform machine_{seed_};
+    RandomPlayer player_{seed_ * 7919u + 1u};
     std::optional<TempWorkFolder> folder_;
     Tally tally_;
 };
@@ -421,17 +417,17 @@ std::string Soak::CheckPieces() {
 }
 
 std::string Soak::CheckDrawing() {
-    for (const DrawRecord& d : machine_->draws) {
+    for (const DrawRecord& d : machine_.draws) {
         if (d.kind != DrawRecord::Image) continue;
-        const auto it = machine_->framesOf.find(d.image);
-        if (it == machine_->framesOf.end())
+        const auto it = machine_.framesOf.find(d.image);
+        if (it == machine_.framesOf.end())
             return "drew image handle " + std::to_string(d.image) + " that was not loaded";
         if (d.frame < 0 || d.frame >= it->second)
             return "drew frame " + std::to_string(d.frame) + " of an image of " +
                    std::to_string(it->second) + " frames";
     }
-    for (const SoundRecord& s : machine_->sounds) {
-        if (!machine_->liveSounds.count(s.sound)) return "played a sound that was not loaded";
+    for (const SoundRecord& s : machine_.sounds) {
+        if (!machine_.liveSounds.count(s.sound)) return "played a sound that was not loaded";
         if (!(s.volume > 0.0f && s.volume <= 1.0f))
             return "played a sound at volume " + std::to_string(s.volume);
     }
@@ -450,7 +446,7 @@ int64_t Soak::ExpectedPlayScore(const Before& before, const Input& in) {
         in.right != 0 || (in.left == 1 && StrictlyInside(in.x, in.y, 416, 688, 64, 64));
     if (trashed) {
         const int32_t face =
-            before.current ? before.current->face : machine_->newPieceFace.value_or(-99);
+            before.current ? before.current->face : machine_.newPieceFace.value_or(-99);
         add(face == kJokerFace ? 100 : -20);
         ++tally_.trashed;
     }
@@ -559,9 +555,9 @@ std::string Soak::Restart() {
     std::vector<Entry> expectedTable = saved;
     int32_t expectedVolume = volumeLevel;
     int expectedLines = 0;
-    if (player_->Chance(0.2)) {
+    if (player_.Chance(0.2)) {
         const size_t keep =
-            static_cast<size_t>(player_->Uniform(0, static_cast<int>(table.size()) - 1));
+            static_cast<size_t>(player_.Uniform(0, static_cast<int>(table.size()) - 1));
         WriteBytes("Data/H.score", std::vector<uint8_t>(table.begin(), table.begin() + keep));
         expectedTable = ScoreRecords(std::vector<uint8_t>(table.begin(), table.begin() + keep));
         for (int32_t k = 1; expectedTable.size() < 5; ++k)
@@ -569,8 +565,8 @@ std::string Soak::Restart() {
         ++expectedLines;
         ++tally_.damagedStarts;
     }
-    if (player_->Chance(0.1)) {
-        WriteBytes("Data/OPT", {static_cast<uint8_t>(player_->Uniform(4, 255))});
+    if (player_.Chance(0.1)) {
+        WriteBytes("Data/OPT", {static_cast<uint8_t>(player_.Uniform(4, 255))});
         expectedVolume = 1;
         ++expectedLines;
         ++tally_.damagedStarts;
@@ -580,9 +576,9 @@ std::string Soak::Restart() {
     const int64_t run = tally_.restarts % 5;
     PutLevels(run == 2 ? LevelSet::None : run == 4 ? LevelSet::Some : LevelSet::All);
 
-    machine_->ForgetResources();
+    machine_.ForgetResources();
     CerrCapture err;
-    if (!StartUp(*machine_)) return "start-up failed: " + err.Text();
+    if (!StartUp(machine_)) return "start-up failed: " + err.Text();
     if (err.Lines() != expectedLines) return "start-up wrote to stderr: " + err.Text();
     if (Sorted(TopFive()) != Sorted(expectedTable) || scoreList.size() != 5)
         return "the table read back is not the one written";
@@ -593,16 +589,16 @@ std::string Soak::Restart() {
 TEST_F(Soak, RandomPlayerKeepsTheGameWhole) {
     {
         CerrCapture err;
-        ASSERT_TRUE(StartUp(*machine_)) << err.Text();
+        ASSERT_TRUE(StartUp(machine_)) << err.Text();
         ASSERT_EQ(err.Lines(), 0) << err.Text();
     }
-    machine_->clockMs = 1000;
+    machine_.clockMs = 1000;
     std::string failure;
     for (int64_t frame = 0; frame < frames_ && failure.empty(); ++frame) {
         const Before before = Snapshot();
-        const Input in = player_->Act(*machine_);
-        machine_->ResetRecords();
-        machine_->newPieceFace.reset();
+        const Input in = player_.Act(machine_);
+        machine_.ResetRecords();
+        machine_.newPieceFace.reset();
         const bool going = RunFrame();
         ++tally_.frames;
         failure = CheckFrame(before, in, going);

@@ -26,6 +26,14 @@
 
 #include "tests/game_fixture.h"
 
+// ASSERT_TRUE for a std::optional, written as the plain `if` whose failing branch returns that
+// clang-tidy's optional check can follow: the lines after it may use the value. More may be
+// streamed into the message, as into ASSERT_TRUE's.
+#define ASSERT_HAS_VALUE(optional) \
+    if ((optional).has_value()) {  \
+    } else                         \
+        FAIL() << #optional " holds no value. "
+
 namespace tav {
 
 // Makes a new empty folder the working directory; goes back and removes it

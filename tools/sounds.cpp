@@ -106,6 +106,11 @@ std::function<double(double)> Constant(double v) {
     return [v](double) { return v; };
 }
 
+// A frequency that starts at `from` and moves by `perSecond` each second.
+std::function<double(double)> Sweep(double from, double perSecond) {
+    return [=](double t) { return from + perSecond * t; };
+}
+
 // Rises over `attack` seconds, then falls away exponentially with time constant `decay`.
 std::function<double(double)> Strike(double attack, double decay, double level = 1) {
     return [=](double t) { return level * std::min(1.0, t / attack) * std::exp(-t / decay); };
@@ -160,8 +165,7 @@ void Level(Signal& s, double targetDb, double ceilingDb = -4.0) {
 Signal ButtonHit() {
     Signal s = Silence(0.09);
     AddNoise(s, 0, 0.02, 11, 1.2, Constant(3800), Strike(0.0005, 0.0025));
-    AddTone(
-        s, 0, 0.09, [](double t) { return 1250 - 2500 * t; }, Strike(0.001, 0.014, 0.9));
+    AddTone(s, 0, 0.09, Sweep(1250, -2500), Strike(0.001, 0.014, 0.9));
     AddTone(s, 0, 0.05, Constant(2900), Strike(0.0005, 0.006, 0.35));
     Fade(s, 0.0005, 0.01);
     Level(s, -17.0);
@@ -182,8 +186,7 @@ Signal ButtonPit() {
 // shimmer of noise sweeping upwards.
 Signal Erease() {
     Signal s = Silence(1.2);
-    AddTone(
-        s, 0, 0.2, [](double t) { return 190 - 250 * t; }, Strike(0.003, 0.05, 0.7));
+    AddTone(s, 0, 0.2, Sweep(190, -250), Strike(0.003, 0.05, 0.7));
     const double notes[] = {783.99, 987.77, 1174.66, 1567.98, 1975.53};  // G5 B5 D6 G6 B6
     for (int i = 0; i < 5; ++i)
         AddBell(s, 0.015 + 0.065 * i, notes[i], 2.0, 1.6, i == 4 ? 0.32 : 0.2, i == 4 ? 0.5 : 0.38);
@@ -201,8 +204,7 @@ Signal Trash() {
     AddNoise(
         s, 0, 0.32, 14, 1.6, [](double t) { return 2600 * std::exp(-t / 0.12) + 350; },
         [](double t) { return std::min(1.0, t / 0.05) * std::exp(-t / 0.12); });
-    AddTone(
-        s, 0.24, 0.26, [](double t) { return 120 - 120 * t; }, Strike(0.002, 0.045, 1.2));
+    AddTone(s, 0.24, 0.26, Sweep(120, -120), Strike(0.002, 0.045, 1.2));
     AddNoise(s, 0.24, 0.1, 15, 0.8, Constant(900), Strike(0.001, 0.012, 0.7));
     Fade(s, 0.002, 0.05);
     Level(s, -15.0);

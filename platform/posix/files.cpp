@@ -77,7 +77,7 @@ bool MakePlayerFolderFor(const std::string& gamePath, std::string* error) {
 
 // The replacement keeps the permissions of the file it replaces.
 void CopyMode(const std::string& from, int toFd) {
-    struct stat old {};
+    struct stat old = {};
     if (::stat(from.c_str(), &old) == 0) ::fchmod(toFd, old.st_mode & 07777);
 }
 
@@ -108,7 +108,7 @@ int RemoveLeftoverSaves(const std::string& gamePath) {
         const auto pid = static_cast<pid_t>(LeftoverSaveOwner(it->path().filename().string(), base,
                                                               std::numeric_limits<pid_t>::max()));
         if (pid <= 0 || !ProcessEnded(pid)) continue;
-        struct stat info {};
+        struct stat info = {};
         if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop files as they are installed, checked by the tools desktops and software
 # centres use: desktop-file-validate on the desktop entry (hints tw_fail too), appstreamcli on the metainfo
-# (strict: infos and warnings tw_fail too), man --warnings on the compressed manual page;
+# (strict: infos and warnings tw_fail too, but for the one finding each AppStream release is
+# allowed below), man --warnings on the compressed manual page;
 # then the names that tie them together (application id, launchable, icon name, binary)
 # the icon theme's pictures at their stated sizes; and the build installed into a temporary
 # prefix, where each file must land in its place and appstreamcli validate-tree must find
@@ -15,6 +16,26 @@ source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
 
 tw_need desktop-file-validate appstreamcli man identify gzip cmake
 
+# appstreamcli's findings, one per line as "SEVERITY TAG [ARGUMENT]" (E, W and I: the strict
+# ones; pedantic advice is left out), each file's validator output read from stdin.
+appstream_findings() { sed -nE 's/^ *([EWI]): [^ ]+: (.*)$/\1 \2/p'; }
+# What a release's validator may report that the metainfo cannot mend, each with its reason.
+# The metainfo is written for AppStream 1.0, whose <developer> block replaced developer_name.
+case $(appstreamcli --version | sed -n 's/^AppStream version: //p') in
+    0.*) allowed=("I unknown-tag developer") ;;  # 0.16 predates the <developer> block
+    *) allowed=("W url-homepage-missing") ;;     # the game has no public homepage to name
+esac
+# appstream_passes <status> <output>: the validator passed, or it failed on allowed findings only.
+appstream_passes() {
+    local status=$1 findings finding
+    findings=$(appstream_findings <<<"$2")
+    [ "$status" -eq 0 ] && return 0
+    [ -n "$findings" ] || return 1  # a failure that names no finding: the tool itself failed
+    while read -r finding; do
+        printf '%s\n' "${allowed[@]}" | grep -qxF "$finding" || return 1
+    done <<<"$findings"
+}
+
 # --- The validators; their whole output goes into the test tw_log -------------------
 out=$(desktop-file-validate "$desktop" 2>&1)
 status=$?
@@ -25,7 +46,8 @@ tw_check "desktop-file-validate prints no error, warning or hint" [ -z "$out" ]
 out=$(appstreamcli validate --no-net --strict --pedantic --explain "$metainfo" 2>&1)
 status=$?
 sed 's/^/    /' <<<"$out"
-tw_check "appstreamcli validate --no-net --strict passes" [ "$status" -eq 0 ]
+tw_check "appstreamcli validate --no-net --strict passes (allowed here: ${allowed[*]})" \
+    appstream_passes "$status" "$out"
 
 out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)
 [ -n "$out" ] && sed 's/^/    /' <<<"$out"
@@ -71,7 +93,8 @@ if cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1; then
     out=$(appstreamcli validate-tree --no-net --strict "$prefix" 2>&1)
     status=$?
     sed 's/^/    /' <<<"$out"
-    tw_check "appstreamcli validate-tree --no-net --strict passes" [ "$status" -eq 0 ]
+    tw_check "appstreamcli validate-tree --no-net --strict passes (allowed here: ${allowed[*]})" \
+        appstream_passes "$status" "$out"
 else
     sed 's/^/    /' "$prefix/install.log"
     tw_fail "cmake --install into a temporary prefix"

@@ -19,6 +19,8 @@ const ROOT = path.join(__dirname, '../..');
 const W = 896, H = 768;
 const PARK = [860, 700];  // off every button
 const CHROMIUM = process.env.TAV_CHROMIUM || '/usr/bin/chromium';
+// ImageMagick's converter: 7's magick where it is there, else 6's convert (as in the window tests).
+const CONVERT = fs.existsSync('/usr/bin/magick') ? '/usr/bin/magick' : 'convert';
 const ARGS = ['--no-sandbox', '--disable-gpu-sandbox', '--use-angle=swiftshader',
   '--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required'];
@@ -141,7 +143,7 @@ function differing(a, b, masks = [], name = 'diff') {
   const prep = (file, tag) => {
     const out = path.join(folders.out, `${name}-${tag}.png`);
     const draw = masks.flatMap(([x, y, w, h]) => ['-draw', `rectangle ${x},${y} ${x + w - 1},${y + h - 1}`]);
-    execFileSync('convert', [file, '-alpha', 'off', '-fill', 'magenta', ...draw, `PNG24:${out}`]);
+    execFileSync(CONVERT, [file, '-alpha', 'off', '-fill', 'magenta', ...draw, `PNG24:${out}`]);
     return out;
   };
   const pa = prep(a, 'a'), pb = prep(b, 'b');
@@ -163,7 +165,7 @@ function rmse(a, b) {
 // A picture resized by a percentage, filtered (ImageMagick's triangle filter), into the out folder.
 function resized(file, percent, name) {
   const out = path.join(folders.out, `${name}.png`);
-  execFileSync('convert', [file, '-alpha', 'off', '-filter', 'triangle', '-resize', `${percent}%`, `PNG24:${out}`]);
+  execFileSync(CONVERT, [file, '-alpha', 'off', '-filter', 'triangle', '-resize', `${percent}%`, `PNG24:${out}`]);
   return out;
 }
 

@@ -34,7 +34,7 @@ tw_start
 tw_move 860 700
 import -window "$TW_WINDOW" "MIFF:$TW_DIR/shots/title.miff" || tw_fail "screenshot title"
 age=$((($(date +%s%N) - TW_BLANK_NS) / 1000000))
-convert "$TW_DIR/shots/title.miff" "PNG24:$out/title.png" || tw_fail "screenshot title"
+"$TW_CONVERT" "$TW_DIR/shots/title.miff" "PNG24:$out/title.png" || tw_fail "screenshot title"
 if [ "$age" -lt 1900 ]; then
     tw_log "the title shot came at most $age ms after the first frame"
 else

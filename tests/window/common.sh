@@ -38,9 +38,12 @@ TW_FRAME_SECONDS=${TW_FRAME_SECONDS:-10}  # how long the frames that answer an i
 TW_FRAMES_TOOL="" # tav_frames, next to send_close (tw_frames)
 TW_WINDOW_MS="" # milliseconds from that launch until the window was found
 
-# ImageMagick's own convert, wherever a wrapper of the same name comes first.
+# ImageMagick's own convert, wherever a wrapper of the same name comes first; ImageMagick 7's
+# magick where it is there (7's convert no longer takes every option, -interpolative-resize
+# among them). Both draw the same pictures from the same commands.
 TW_CONVERT=convert
 [ -x /usr/bin/convert ] && TW_CONVERT=/usr/bin/convert
+[ -x /usr/bin/magick ] && TW_CONVERT=/usr/bin/magick
 
 tw_log() { echo "[$TW_NAME] $*"; }
 
