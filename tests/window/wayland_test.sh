@@ -222,6 +222,9 @@ WL_SURFACE=""     # its window's surface, as "wl_surface" and the id: "wl_surfac
 WL_SPLIT_PID=""   # the process that sorts the game's standard error into the two logs
 
 wl_proto_lines() { wc -l <"$WL_PROTO"; }
+# An awk that handles each line as it comes: mawk, Debian's, reads a pipe in blocks unless told.
+WL_LINE_AWK=(awk)
+awk -W version 2>&1 | grep -q mawk && WL_LINE_AWK=(awk -W interactive)
 
 # wl_await <what> <from line> <awk condition> [frames]: waits until a message after that line
 # of the log meets the condition (an awk expression on the line, $0; `want` is the message
@@ -267,6 +270,10 @@ wl_await() {
 
 # wl_frames <n>: waits until the game has drawn n more frames.
 wl_frames() { wl_await "$1 more frame(s)" "$(wl_proto_lines)" '$0 ~ commit' "$(($1 - 1))"; }
+
+# tw_settle [<what>]: scale_common.sh's wait for a frame that has read every input sent so far.
+# Each input here has waited for its own frame already; this adds a few more, as looks apart.
+tw_settle() { wl_frames 3; }
 
 # wl_sized <from line> <width> <height>: waits for a frame drawn at that size in pixels after
 # that line of the log (a buffer made at the size, and two frames shown after it).
@@ -349,7 +356,7 @@ tw_start() {
     : >"$WL_PROTO"
     rm -f "$TW_DIR/stderr.fifo"
     mkfifo "$TW_DIR/stderr.fifo"
-    awk -v proto="$WL_PROTO" -v err="$TW_STDERR" '
+    "${WL_LINE_AWK[@]}" -v proto="$WL_PROTO" -v err="$TW_STDERR" '
         /^\[ *[0-9]+\.[0-9]+\] / { print >> proto; fflush(proto); next }
         { print >> err; fflush(err) }' <"$TW_DIR/stderr.fifo" 7>&- &
     WL_SPLIT_PID=$!
@@ -366,9 +373,13 @@ tw_start() {
         head -c 2000 "$TW_STDERR"
         exit 1
     fi
-    WL_SURFACE=$(grep -oE 'get_xdg_surface\(new id xdg_surface[@#][0-9]+, wl_surface[@#][0-9]+\)' \
-        "$WL_PROTO" | head -n1 | grep -oE '[0-9]+\)$' | tr -d ')')
-    [ -n "$WL_SURFACE" ] || { tw_fail "the game made no xdg_surface"; exit 1; }
+    for i in $(seq $((TW_START_SECONDS * 50))); do
+        WL_SURFACE=$(grep -oE 'get_xdg_surface\(new id xdg_surface[@#][0-9]+, wl_surface[@#][0-9]+\)' \
+            "$WL_PROTO" | head -n1 | grep -oE '[0-9]+\)$' | tr -d ')')
+        [ -n "$WL_SURFACE" ] && break
+        sleep 0.02
+    done
+    [ -n "$WL_SURFACE" ] || { tw_fail "the game's log shows no xdg_surface"; TW_KEEP=1; exit 1; }
     WL_SURFACE="wl_surface[@#]$WL_SURFACE"
     wl_await "the seat's pointer and keyboard" 0 \
         "\$0 ~ /wl_seat[@#][0-9]+\\.capabilities\\(/ && \$0 !~ /->/ &&
@@ -490,17 +501,33 @@ done
 wl_stop_sway
 
 # --- Tiled: the whole output, the picture in its own shape ---------------------------------
-# wl_tiled <scale> <mode>: the window given the output's 1400 x 700 units; the menu in the
-# largest box of the frame's shape, centred between black margins, is the floating window's
-# menu at that scale brought to the box's size, not that menu stretched over the window.
+# wl_tiled <scale> <mode>: a tiled window on an output of 1400 x 700 units, lower than the
+# window: the game's picture shows in the largest box of its shape that the output allows,
+# 816 x 700 units, centred, and the menu there is the floating window's menu at that scale
+# brought to the box's size, not that menu stretched over the window. Two compositors get
+# there two ways, and either is right: sway 1.7 gives the window the whole output, and the
+# game draws its frame in the box between black margins of its own; sway 1.10 keeps the size
+# the game opened at (the largest of its shape that fits, as on any screen too small for it,
+# which the game fixes), centred on the output, which shows its own background around it.
 wl_tiled() {
-    local scale=$1 mode=$2 tag="tiled at $1" shot reference
+    local scale=$1 mode=$2 tag="tiled at $1" shot reference area box aw ah
     wl_start_sway "$mode" "$scale" tiled
     tw_start
     tw_check "$tag: a Wayland window (is $WL_SHELL)" [ "$WL_SHELL" = xdg_shell ]
-    tw_check "$tag: sway gives it the output, 1400 x 700 units (is $WL_W x $WL_H)" \
-        [ "$WL_W x $WL_H" = "1400 x 700" ]
-    wl_sized 0 $((1400 * scale)) $((700 * scale))
+    # The size the compositor settled on, answered by frames drawn for it.
+    wl_await "the compositor's size for the window" 0 \
+        "\$0 ~ /xdg_toplevel[@#][0-9]+\\.configure\\([1-9][0-9]*, [1-9][0-9]*,/ && \$0 !~ /->/" 2
+    wl_read_window
+    area=$(wl_msg -t get_workspaces | jq -r '.[] | select(.focused) | .rect | "\(.x) \(.y) \(.width) \(.height)"')
+    box=$(awk -v a="$area" -v x="$WL_X" -v y="$WL_Y" -v ox="$WL_OX" -v oy="$WL_OY" -v f="$WL_FIT" 'BEGIN {
+        split(a, r, " "); fit = r[3] / 896 < r[4] / 768 ? r[3] / 896 : r[4] / 768
+        # Where the box should be on the output, and where it is, within a unit.
+        ex = r[1] + (r[3] - 896 * fit) / 2; ey = r[2] + (r[4] - 768 * fit) / 2
+        off = (x + ox - ex) ^ 2 + (y + oy - ey) ^ 2 + (896 * (f - fit)) ^ 2
+        printf "%.0f x %.0f at +%.0f+%.0f %s", 896 * f, 768 * f, x + ox, y + oy, off <= 2 ? "yes" : "no" }')
+    read -r _ _ aw ah <<<"$area"
+    tw_check "$tag: the picture is the largest box the $aw x $ah output allows, centred (is ${box% *}; window $WL_W x $WL_H)" \
+        [ "${box##* }" = yes ]
     tw_click 448 720
     tw_move 860 700
     shot=$(tw_shot "menu-tiled-$scale")
@@ -508,7 +535,7 @@ wl_tiled() {
     set_box "$(identify -format %w "$shot")" "$(identify -format %h "$shot")"  # screen pixels
     reference="$TW_DIR/menu-$([ "$scale" = 2 ] && echo 200 || echo 100).png"
     looks_boxed "$tag: the menu" "$shot" "$reference"
-    margins_plain "$tag" "$shot"
+    margins_plain "$tag" "$shot"   # the game's own, where its window is larger than the box
     tw_key Escape
     tw_expect_exit "$tag: Escape"
     wl_stop_sway
