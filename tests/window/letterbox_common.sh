@@ -61,8 +61,8 @@ margins_plain() {
 
 
 # looks_boxed <what> <window shot> <the screen in a window of the size asked for>: the box of
-# the shot is that screen brought to the box's size (leaving it in $TW_DIR/boxed.png), and the
-# shot is not that screen stretched over the whole window.
+# the shot is that screen brought to the box's size (leaving it in $TW_DIR/boxed.png), and,
+# where the window is larger than the box, the shot is not that screen stretched over it.
 looks_boxed() {
     local what=$1 shot=$2 reference=$3 near far
     "$TW_CONVERT" "$shot" -crop "${BOX_W}x$BOX_H+$BOX_X+$BOX_Y" +repage "$TW_DIR/boxed.png"
@@ -72,6 +72,11 @@ looks_boxed() {
     far=$(rmse "$shot" "$TW_DIR/ref-stretched.png")
     tw_check "$what in its ${BOX_W} x $BOX_H box is the window's own at that size (RMSE $near < 0.03)" \
         below "$near" 0.03
+    # A window that is the box itself has nothing to be stretched over.
+    if [ "$BOX_W x $BOX_H" = "$WIN_W x $WIN_H" ]; then
+        tw_log "$what: the window is the box itself"
+        return
+    fi
     tw_check "$what is not stretched over the window (RMSE $near < half of $far)" \
         below "$near" "$(calc "$far / 2")"
 }
