@@ -275,7 +275,7 @@ while IFS=$'\t' read -r kind page line text; do
                     continue  # no such folder: the paths' rule says so where it is named
                 fi
             else
-                rel=${dir:-.}/**/$name  # this folder or below it, else the top
+                rel="${dir:-.}/**/$name"  # this folder or below it, else the top
             fi
             ;;
     esac
