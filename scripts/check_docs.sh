@@ -12,6 +12,12 @@
 #   placeholder (<version>, $HOME, {a,b}, ~, ...), backslashes (the game's own Data\ paths),
 #   absolute paths, URLs, and what .gitignore names (build*/, dist/, Data/H.score, ...), which
 #   the build or the game writes.
+# - file lists: in a list item that begins with a folder in backticks ("- `sdl/` — ..."), and
+#   in the items nested under it, a bare file name in backticks (`sdl_keys.*`, `files.cpp`: no
+#   "/", a source, script, build or data file's ending, or ".*") is a file of that folder and
+#   must be there (a ".*" must match); in a folder's own notes (a README.md below the top), an
+#   item that begins with such a name lists files of that folder, which must be in it or below
+#   it, or at the top of the repository.
 # - commands: every "bash <path>" and "node <path>" whose path starts with scripts/, tests/,
 #   bench/, fuzz/, tools/, cmake/ or packaging/, anywhere in the text, code blocks included,
 #   names a file that exists.
@@ -19,6 +25,7 @@
 #
 #   bash scripts/check_docs.sh
 set -euo pipefail
+shopt -s globstar  # ** in a file list's search below its folder
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
@@ -65,7 +72,42 @@ function paths(span, line,    n, words, i, w) {
         sub(/^\.\//, "", w)
         if (w == "" || w ~ /[][<>{}$~|=@%\\]|\.\.\.|…|:\/\// || w ~ /^(\/|\.\.\/|-)/) continue
         if (w ~ /\// || w ~ /^[A-Za-z0-9_.-]+\.md$/) emit("path", w, line)
+        else if (depth > 0 && listMode[depth] != "" && barefile(w))
+            emit("file", listMode[depth] "|" listBase[depth] "|" w, line)
     }
+}
+
+# A bare file name as a file list gives it: sdl_keys.*, files.cpp, sw.js.in.
+function barefile(w) {
+    return w ~ /^[A-Za-z0-9_][A-Za-z0-9_.+-]*\.(\*|c|cc|cpp|h|hpp|js|json|css|html|sh|cmake|py|in|txt|png|svg|ogg|webmanifest|patch|rc|nsi|desktop|xml|yml|yaml)$/
+}
+
+# The list items around a line: for each open item its indent and where its bare file names
+# are: in a folder (listMode "folder", listBase that folder as written, with the folders of
+# the items it is nested in before it), in the folder of the page ("page"), or nowhere ("").
+function items(text,    ind, rest, first, mode, base) {
+    if (text ~ /^#/) { depth = 0; return }
+    if (!match(text, /^ *([-*+]|[0-9]+[.)])[ \t]+/)) {
+        if (text ~ /^[^ \t]/) depth = 0  # text at the margin ends the list
+        return
+    }
+    rest = substr(text, RLENGTH + 1)
+    match(text, /^ */)
+    ind = RLENGTH
+    while (depth > 0 && listIndent[depth] >= ind) depth--
+    mode = depth > 0 ? listMode[depth] : ""
+    base = depth > 0 ? listBase[depth] : ""
+    if (match(rest, /^`[^` ]+`/)) {
+        first = substr(rest, 2, RLENGTH - 2)
+        if (first ~ /^[A-Za-z0-9_.-][A-Za-z0-9_.\/-]*\/$/) {
+            base = (mode == "folder" ? base : "") first
+            mode = "folder"
+        } else if (barefile(first) && FILENAME ~ /\/README\.md$/ && mode == "") {
+            mode = "page"
+        }
+    }
+    depth++
+    listIndent[depth] = ind; listMode[depth] = mode; listBase[depth] = base
 }
 
 # Links in text outside code.
@@ -142,7 +184,7 @@ function endparagraph() {
     carry = ""
 }
 
-FNR == 1 { endparagraph(); fence = "" }
+FNR == 1 { endparagraph(); fence = ""; depth = 0 }
 {
     sub(/\r$/, "")
     if (fence != "") {
@@ -158,6 +200,7 @@ FNR == 1 { endparagraph(); fence = "" }
         next
     }
     if ($0 ~ /^[ \t]*$/) { endparagraph(); next }
+    items($0)
     if (match($0, /^ ? ? ?\[[^]]+\]:[ \t]*[^ \t]+/)) {
         ref = substr($0, RSTART, RLENGTH)
         sub(/^[^]]*\]:[ \t]*/, "", ref)
@@ -220,6 +263,21 @@ while IFS=$'\t' read -r kind page line text; do
             fi
             ;;
         cmd) rel=$text ;;
+        file)
+            IFS='|' read -r mode base name <<<"$text"
+            if [ "$mode" = folder ]; then
+                base=${base%/}
+                if [ -n "$dir" ] && [ -d "$dir/$base" ]; then
+                    rel=$dir/$base/$name
+                elif [ -d "$base" ]; then
+                    rel=$base/$name
+                else
+                    continue  # no such folder: the paths' rule says so where it is named
+                fi
+            else
+                rel="${dir:-.}/**/$name"  # this folder or below it, else the top
+            fi
+            ;;
     esac
     kinds+=("$kind") files+=("$page") lines+=("$line") texts+=("$text") rels+=("$rel")
     case $rel in .. | ../*) ;; *) asked+=("$rel") ;; esac
@@ -256,6 +314,16 @@ for i in "${!kinds[@]}"; do
                     [ -n "${ignored[$rel]:-}" ] || [ -e "$rel" ] ||
                         fault "$i" "no such path: $text" ;;
             esac
+            ;;
+        file)
+            name=${text##*|}
+            if [ "${text%%|*}" = folder ]; then
+                compgen -G "$rel" >/dev/null || [ -n "${ignored[$rel]:-}" ] ||
+                    fault "$i" "not in ${rel%/*}/, which its list names: $name"
+            else
+                compgen -G "$rel" >/dev/null || compgen -G "$name" >/dev/null ||
+                    fault "$i" "not in ${files[$i]%/*}/ nor at the top, which its list names: $name"
+            fi
             ;;
         cmd)
             case $text in
