@@ -102,15 +102,15 @@ mount_system() {
 # system (its own mounts in a namespace of their own, so a build cut short leaves none), the
 # archive's updates and security fixes, a host name that resolves, and every package the
 # set-up script $2 (scripts/setup.sh as the key saw it) installs, run there. The downloaded
-# packages are dropped.
+# packages are dropped. Its caller tests its status, so each step checks its own.
 build_root() {
     local dir=$1 setup=$2 main security
     main=$(archives | sed -n 's/^main //p')
     security=$(archives | sed -n 's/^security //p')
     [ -n "$main" ] || { say "no Debian archive in the machine's apt sources"; return 1; }
-    say "building the Debian 13 root from $main (minbase), then its packages"
+    say "debootstrap --variant=minbase $suite from $main"
     unshare --mount --fork bash -c 'mount --make-rprivate / && exec "$@"' - \
-        debootstrap --variant=minbase "$suite" "$dir" "$main"
+        debootstrap --variant=minbase "$suite" "$dir" "$main" || return 1
     rm -f "$dir/etc/apt/sources.list"
     {
         printf 'Types: deb\nURIs: %s\nSuites: %s %s-updates\nComponents: main\n' \
@@ -121,16 +121,16 @@ build_root() {
                 "$security" "$suite"
             printf 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n'
         fi
-    } >"$dir/etc/apt/sources.list.d/debian.sources"
-    echo tavrimo-debian13 >"$dir/etc/hostname"
+    } >"$dir/etc/apt/sources.list.d/debian.sources" || return 1
+    echo tavrimo-debian13 >"$dir/etc/hostname" || return 1
     printf '127.0.0.1\tlocalhost\n127.0.1.1\ttavrimo-debian13\n::1\tlocalhost ip6-localhost\n' \
-        >"$dir/etc/hosts"
-    cp "$setup" "$dir/tmp/setup.sh"
-    unshare --mount --pid --fork --kill-child bash -c "$(declare -f mount_system)"'
+        >"$dir/etc/hosts" || return 1
+    cp "$setup" "$dir/tmp/setup.sh" || return 1
+    unshare --mount --pid --fork --kill-child bash -c "set -e; $(declare -f mount_system)"'
         mount_system "$1"
         exec chroot "$1" /usr/bin/env -i HOME=/root PATH="$2" DEBIAN_FRONTEND=noninteractive \
             bash -c "apt-get update -q && apt-get upgrade -y -q && bash /tmp/setup.sh &&
-                     apt-get clean"' - "$dir" "$path_inside"
+                     apt-get clean"' - "$dir" "$path_inside" || return 1
     rm -f "$dir/tmp/setup.sh"
     rm -rf "$dir/var/lib/apt/lists/"*
 }
@@ -155,9 +155,15 @@ ensure_root() {
         if [ ! -d "$dir" ]; then
             tmp=$(mktemp -d "$base/.build-XXXXXX")
             chmod 0755 "$tmp"  # apt's download user reads the root's cache folder through it
-            build_root "$tmp" "$setup"
+            say "building the root $dir (its log: $dir.log)"
+            if ! build_root "$tmp" "$setup" >"$tmp.log" 2>&1; then
+                tail -n 40 "$tmp.log"
+                say "the root's build failed; its log: $tmp.log"
+                exit 1
+            fi
             mv -T "$tmp" "$dir"
-            say "root built in $((SECONDS - started)) s: $dir"
+            mv "$tmp.log" "$dir.log"
+            say "root built in $((SECONDS - started)) s"
         fi
         rm -f "$setup"
         echo "$dir" >&3
