@@ -9,6 +9,8 @@
 #   bash scripts/debian13.sh --root        only the root: built when missing, its path printed
 #   bash scripts/debian13.sh -- CMD...     CMD in the root instead, from the copy of the checkout
 #                                           (/src), e.g. `-- bash` for a shell there
+#   bash scripts/debian13.sh --keep ...    the run's folder kept in kept/ beside the root, not
+#                                           removed (its copy of the checkout, build/, /tmp)
 #
 # The root is $TAV_DEPS_CACHE/debian13/root-KEY/, KEY covering scripts/setup.sh and the way the
 # root is built (build_root below), so a change to the package list builds a new one beside
@@ -199,6 +201,8 @@ if [ "${1:-}" = --inside ]; then
     inside "$@"
 fi
 
+keep=0
+if [ "${1:-}" = --keep ]; then keep=1; shift; fi
 case ${1:-} in
     --root) ensure_root; exit ;;
     --) shift; [ $# -gt 0 ] || { echo "usage: bash scripts/debian13.sh -- CMD..." >&2; exit 2; }
@@ -210,7 +214,7 @@ case ${1:-} in
         cmake --preset default >/dev/null && nice -n 19 cmake --build build -j"$(nproc)"
         echo "==== Debian 13: ctest (behaviour, SDL, real window)"
         ctest --test-dir build --output-on-failure') ;;
-    *) echo "usage: bash scripts/debian13.sh [--root | -- CMD...]" >&2; exit 2 ;;
+    *) echo "usage: bash scripts/debian13.sh [--root | [--keep] [-- CMD...]]" >&2; exit 2 ;;
 esac
 
 # Where the machine cannot make namespaces (a container without CAP_SYS_ADMIN), there is no
@@ -245,8 +249,14 @@ exec 8>&-
 
 child=
 cleanup() {
-    if [ -n "$child" ]; then kill "$child" 2>/dev/null; wait "$child" 2>/dev/null; fi
-    remove_run "$run"
+    # unshare ignores SIGTERM while its child runs; killed, it takes the whole namespace along.
+    if [ -n "$child" ]; then kill -KILL "$child" 2>/dev/null; wait "$child" 2>/dev/null || true; fi
+    if [ $keep -eq 1 ]; then
+        mkdir -p "$base/kept"
+        mv "$run" "$base/kept/" && say "kept $base/kept/${run##*/} (remove it by hand)"
+    else
+        remove_run "$run"
+    fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
