@@ -79,10 +79,10 @@ archives() {
 
 # Mounts what a program in the tree at $1 needs: /proc of the namespace's own processes, /sys
 # read only, a /dev of its own (the host's harmless devices, a private pty instance and /dev/shm).
-# Run inside a fresh mount and process namespace.
+# Run inside a fresh mount and process namespace, where `unshare --mount` has made every mount
+# private (its default), so that none of these is seen outside.
 mount_system() {
     local m=$1 n
-    mount --make-rprivate /
     mount -t proc proc "$m/proc"
     mount -t sysfs -o ro sysfs "$m/sys"
     mount -t tmpfs -o mode=0755,size=1m tmpfs "$m/dev"
@@ -111,7 +111,7 @@ build_root() {
     security=$(archives | sed -n 's/^security //p')
     [ -n "$main" ] || { say "no Debian archive in the machine's apt sources"; return 1; }
     say "debootstrap --variant=minbase $suite from $main"
-    unshare --mount --fork bash -c 'mount --make-rprivate / && exec "$@"' - \
+    unshare --mount --fork \
         debootstrap --variant=minbase "$suite" "$dir" "$main" || return 1
     rm -f "$dir/etc/apt/sources.list"
     {
@@ -201,6 +201,12 @@ if [ "${1:-}" = --inside ]; then
     inside "$@"
 fi
 
+# unshare makes the new namespace's mounts private from / down, which only a mount point can be.
+if ! mountpoint -q /; then
+    say "/ is not a mount point (a chroot?): bind-mount that root onto itself first"
+    exit 1
+fi
+
 keep=0
 if [ "${1:-}" = --keep ]; then keep=1; shift; fi
 case ${1:-} in
@@ -209,11 +215,15 @@ case ${1:-} in
         command=("$@") ;;
     "") command=(bash -c '
         set -e
-        echo "==== Debian 13: set-up"; bash scripts/setup.sh
-        echo "==== Debian 13: GCC build"
+        step() { echo "==== Debian 13: $1"; SECONDS=0; }
+        done_step() { echo "==== Debian 13: $1 done ($SECONDS s)"; }
+        step set-up; bash scripts/setup.sh; done_step set-up
+        step "GCC build"
         cmake --preset default >/dev/null && nice -n 19 cmake --build build -j"$(nproc)"
-        echo "==== Debian 13: ctest (behaviour, SDL, real window)"
-        ctest --test-dir build --output-on-failure') ;;
+        done_step "GCC build"
+        step "ctest (behaviour, SDL, real window)"
+        ctest --test-dir build --output-on-failure
+        done_step ctest') ;;
     *) echo "usage: bash scripts/debian13.sh [--root | [--keep] [-- CMD...]]" >&2; exit 2 ;;
 esac
 
@@ -278,5 +288,8 @@ wait "$child" || status=$?
 child=
 if [ -s "$run/tmp/stage.skips" ] && [ -n "${STAGE_SKIPS:-}" ]; then
     sed 's/^/Debian 13: /' "$run/tmp/stage.skips" >>"$STAGE_SKIPS"
+fi
+if [ $status -ne 0 ] && [ $keep -eq 0 ]; then
+    say "failed; the folders the tests kept go with the run's: bash scripts/debian13.sh --keep keeps them"
 fi
 exit $status
