@@ -280,16 +280,18 @@ git -c safe.directory="$root" -C "$root" ls-files -z -co --exclude-standard |
     done) |
     tar -C "$root" --null -T - -cf - | tar -C "$run/src" -xf -
 
+# Started beside the script, so that its traps run at once; its standard input is kept (a
+# script's background command would read /dev/null), for `-- bash`.
 status=0
 unshare --mount --pid --net --ipc --uts --fork --kill-child \
-    bash "${BASH_SOURCE[0]}" --inside "$run" "$lower" "${command[@]}" &
+    bash "${BASH_SOURCE[0]}" --inside "$run" "$lower" "${command[@]}" <&0 &
 child=$!
 wait "$child" || status=$?
 child=
 if [ -s "$run/tmp/stage.skips" ] && [ -n "${STAGE_SKIPS:-}" ]; then
     sed 's/^/Debian 13: /' "$run/tmp/stage.skips" >>"$STAGE_SKIPS"
 fi
-if [ $status -ne 0 ] && [ $keep -eq 0 ]; then
+if [ $status -ne 0 ] && [ $keep -eq 0 ] && [ $# -eq 0 ]; then
     say "failed; the folders the tests kept go with the run's: bash scripts/debian13.sh --keep keeps them"
 fi
 exit $status
