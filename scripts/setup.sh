@@ -11,14 +11,15 @@ set -euo pipefail
 # that clang's runtimes (the fuzzer and the sanitizers; libclang-rt-14-dev on 12). llvm has
 # llvm-symbolizer, which the fuzzing's leak suppression and the sanitizers' reports need;
 # e2fsprogs has chattr, with which the fault tests make a folder immutable; procps has ps and
-# pgrep, with which the Wayland and Wine tests find their processes.
+# pgrep, with which the Wayland and Wine tests find their processes; libxdamage-dev builds
+# tav_frames, with which the window tests wait for the frames that answer their input.
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libvorbis-dev libfreetype-dev libfontconfig-dev
   fonts-liberation fontconfig
   libgtest-dev googletest
   clang libclang-rt-dev clang-format clang-tidy llvm
-  xvfb xauth xdotool x11-utils x11-xserver-utils icewm imagemagick libx11-dev
+  xvfb xauth xdotool x11-utils x11-xserver-utils icewm imagemagick libx11-dev libxdamage-dev
   desktop-file-utils appstream man-db groff-base libglib2.0-bin
   sox libsox-fmt-all libpulse-dev
   pulseaudio pulseaudio-utils
