@@ -90,20 +90,23 @@ resources() {
 }
 run "version information, manifest and icon in the resources" resources
 
-# --- One Wine prefix for every start of this run.
+# --- One Wine prefix for every start of this run, in a folder of this run's own
+# ($TMPDIR/tavrimo-wine.XXXXXX, its owner recorded by run_owner.sh). Such a folder whose owner
+# has provably ended is what a cut-short run left: its prefix's processes are ended (through
+# that prefix's own wineserver) and it is removed. Another live run's is left alone.
+source "$root/tests/window/run_owner.sh"
 for old in "${TMPDIR:-/tmp}"/tavrimo-wine.*; do
-    [ -d "$old" ] || continue
-    pid=${old##*/tavrimo-wine.}
-    pid=${pid%%.*}
-    kill -0 "$pid" 2>/dev/null && continue
-    WINEPREFIX=$old wineserver -k 2>/dev/null
+    [ -d "$old" ] && owner_gone "$old" || continue
+    log "removing the Wine prefix of a cut-short run: $old"
+    [ -d "$old/prefix" ] && WINEPREFIX=$old/prefix wineserver -k 2>/dev/null
     rm -rf "$old"
 done
-export WINEPREFIX
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-wine.$$.XXXXXX")
+run_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-wine.XXXXXX")
+owner_mark "$run_dir"
+export WINEPREFIX=$run_dir/prefix
 cleanup() {
     wineserver -k 2>/dev/null
-    rm -rf "$WINEPREFIX"
+    rm -rf "$run_dir"
 }
 trap cleanup EXIT
 # TW_WINEDEBUG: Wine's own debug channels for a run being looked into (none by default).
