@@ -91,17 +91,20 @@ resources() {
 run "version information, manifest and icon in the resources" resources
 
 # --- One Wine prefix for every start of this run, in a folder of this run's own
-# ($TMPDIR/tavrimo-wine.XXXXXX, its owner recorded by run_owner.sh). Such a folder whose owner
-# has provably ended is what a cut-short run left: its prefix's processes are ended (through
-# that prefix's own wineserver) and it is removed. Another live run's is left alone.
+# ($TMPDIR/tavrimo-wine-run.XXXXXX, its owner recorded by run_owner.sh). Such a folder whose
+# owner has provably ended is what a cut-short run left: its prefix's processes are ended
+# (through that prefix's own wineserver) and it is removed. Another live run's is left alone.
+# (Older checkouts name their prefixes tavrimo-wine.<pid>.XXXXXX and remove every
+# tavrimo-wine.* whose second part is no live pid: the folder's name is one such a run beside
+# this one does not take for its own.)
 source "$root/tests/window/run_owner.sh"
-for old in "${TMPDIR:-/tmp}"/tavrimo-wine.*; do
+for old in "${TMPDIR:-/tmp}"/tavrimo-wine-run.*; do
     [ -d "$old" ] && owner_gone "$old" || continue
     log "removing the Wine prefix of a cut-short run: $old"
     [ -d "$old/prefix" ] && WINEPREFIX=$old/prefix wineserver -k 2>/dev/null
     rm -rf "$old"
 done
-run_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-wine.XXXXXX")
+run_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-wine-run.XXXXXX")
 owner_mark "$run_dir"
 export WINEPREFIX=$run_dir/prefix
 cleanup() {
