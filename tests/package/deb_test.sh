@@ -8,11 +8,19 @@
 # one left behind by an earlier, cut-short run is removed first.
 #
 #   deb_test.sh <tavrimo_<version>_amd64.deb>
+#
+# The machine has one package database: two runs (another checkout, a second CI) cannot both
+# have the package installed at once. A run holds a lock from start to end (run_alone,
+# run_owner.sh), and a second run waits for it (15 minutes at most); so a package found
+# installed while we hold it is no other run's.
 source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
 deb=$(realpath "$1")
 [ -f "$deb" ] || { tw_log "no package at $1"; exit 1; }
 [ "$(id -u)" -eq 0 ] || tw_skip "installing a package needs root"
-tw_need setpriv
+tw_need setpriv flock
+
+source "$(dirname "${BASH_SOURCE[0]}")/../window/run_owner.sh"
+run_alone tavrimo-deb-test 15 "$0" "$@"
 
 shared=/usr/share/games/tavrimo
 player_home=""
