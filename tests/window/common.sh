@@ -141,8 +141,7 @@ tw_init() {
     [ -x "$program" ] || { tw_log "no program at $program"; exit 1; }
     [ -d "$data/gfx" ] || { tw_log "no assets in $data"; exit 1; }
     [ -x "$TW_SEND_CLOSE" ] || { tw_log "no send_close at $TW_SEND_CLOSE"; exit 1; }
-    TW_FRAMES_TOOL=$(dirname "$TW_SEND_CLOSE")/tav_frames
-    [ -x "$TW_FRAMES_TOOL" ] || { tw_log "no tav_frames next to $TW_SEND_CLOSE"; exit 1; }
+    tw_find_frames_tool
 
     mkdir -p "$TW_DIR/game"
     cp "$program" "$TW_DIR/game/$TW_PROGRAM_NAME"
@@ -247,8 +246,23 @@ tw_start() {
 # presented after every input sent so far reached the X server (xdotool ends only once the
 # server has its requests); a window that goes (the game ended) answers too. A window that
 # shows fewer within TW_FRAME_SECONDS fails the test there, in one line.
+# tw_find_frames_tool: tav_frames next to send_close, or, for a test that has none (the
+# package tests), in this checkout's GCC build, which the test command makes first.
+tw_find_frames_tool() {
+    [ -n "$TW_FRAMES_TOOL" ] && return 0
+    local here
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    if [ -n "${TW_SEND_CLOSE:-}" ]; then
+        TW_FRAMES_TOOL=$(dirname "$TW_SEND_CLOSE")/tav_frames
+    else
+        TW_FRAMES_TOOL=$here/../../build/tests/tav_frames
+    fi
+    [ -x "$TW_FRAMES_TOOL" ] || { tw_log "FAIL: no tav_frames at $TW_FRAMES_TOOL"; exit 1; }
+}
+
 tw_frames() {
     local count=$1 what=$2 seen rc=0
+    tw_find_frames_tool
     seen=$("$TW_FRAMES_TOOL" "$TW_WINDOW" "$count" "$TW_FRAME_SECONDS") || rc=$?
     [ "$rc" = 0 ] && return 0
     if [ "$rc" = 1 ]; then
