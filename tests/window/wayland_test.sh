@@ -140,7 +140,9 @@ wl_start_sway() {
     (cd / && exec "${WL_AS[@]}" env -i "${WL_ENV[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman \
         sway -c "$conf") >"$TW_DIR/sway.log" 2>&1 &
     WL_SWAY_PID=$!
-    for i in $(seq 100); do
+    # Bounds, not waits: each loop ends as soon as what it waits for is there, and a busy
+    # machine of two cores may take seconds.
+    for i in $(seq $((TW_START_SECONDS * 30))); do
         socket=$(ls "$TW_DIR"/run/sway-ipc.*.sock 2>/dev/null | head -n1)
         display=$(ls "$TW_DIR"/run/ 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -n1)
         [ -n "$socket" ] && [ -n "$display" ] && break
@@ -154,7 +156,7 @@ wl_start_sway() {
     fi
     WL_ENV=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$TW_DIR/run" XDG_RUNTIME_DIR="$TW_DIR/run"
         WAYLAND_DISPLAY="$display" SWAYSOCK="$socket")
-    for i in $(seq 50); do wl_msg -t get_version >/dev/null 2>&1 && break; sleep 0.1; done
+    for i in $(seq $((TW_START_SECONDS * 30))); do wl_msg -t get_version >/dev/null 2>&1 && break; sleep 0.1; done
     wl_msg create_output >/dev/null
     WL_PARK_X=$(($(wl_msg -t get_outputs | jq '[.[].rect | .x + .width] | max') + 100))
     wl_msg output HEADLESS-2 mode 64x64 position "$WL_PARK_X" 0 scale 1 >/dev/null
@@ -170,8 +172,14 @@ wl_start_sway() {
         >"$TW_DIR/input.log" 2>&1 7>&- &
     WL_INPUT_PID=$!
     WL_TYPED=0
-    for i in $(seq 50); do grep -q ready "$TW_DIR/input.log" && break; sleep 0.1; done
-    grep -q ready "$TW_DIR/input.log" || { tw_log "FAIL: no virtual devices"; cat "$TW_DIR/input.log"; exit 1; }
+    for i in $(seq $((TW_START_SECONDS * 30))); do
+        grep -q ready "$TW_DIR/input.log" && break
+        kill -0 "$WL_INPUT_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -q ready "$TW_DIR/input.log" || {
+        tw_log "FAIL: no virtual devices (tav_wl_input $(kill -0 "$WL_INPUT_PID" 2>/dev/null && echo "still waiting" || echo "ended"))"
+        cat "$TW_DIR/input.log"; exit 1; }
     WL_CURSOR=""
 }
 
@@ -465,7 +473,7 @@ tw_click 448 720
 tw_move 860 700
 from=$(wl_proto_lines)
 tw_key F11
-for i in $(seq 30); do wl_read_window; [ "$WL_W x $WL_H" = "896 x 800" ] && break; sleep 0.1; done
+for i in $(seq $((TW_START_SECONDS * 10))); do wl_read_window; [ "$WL_W x $WL_H" = "896 x 800" ] && break; sleep 0.1; done
 tw_check "scale 2, F11: the window is the output, 896 x 800 units (is $WL_W x $WL_H)" \
     [ "$WL_W x $WL_H" = "896 x 800" ]
 wl_sized "$from" 1792 1600
@@ -477,7 +485,7 @@ frame_at "scale 2, full screen: menu, high-score button" XOk.png 6 448 $((499 + 
 looks_boxed "scale 2, full screen: the menu" "$shot" "$TW_DIR/menu-200.png"
 margins_plain "scale 2, full screen" "$shot"
 tw_key F11
-for i in $(seq 30); do wl_read_window; [ "$WL_W x $WL_H" = "896 x 768" ] && break; sleep 0.1; done
+for i in $(seq $((TW_START_SECONDS * 10))); do wl_read_window; [ "$WL_W x $WL_H" = "896 x 768" ] && break; sleep 0.1; done
 tw_check "scale 2, F11 again: the window is 896 x 768 units (is $WL_W x $WL_H)" \
     [ "$WL_W x $WL_H" = "896 x 768" ]
 tw_key Escape
