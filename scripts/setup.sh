@@ -1,25 +1,42 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Tavrimo needs on Debian 12,
-# from Debian's own packages. Does nothing when everything is there already.
+# Installs what building, running and testing Tavrimo needs on Debian 12 or 13, from
+# Debian's own packages. Does nothing when everything is there already. Enough for a minimal
+# system (`debootstrap --variant=minbase`), which has no chattr, ps or llvm-symbolizer.
 #
 #   bash scripts/setup.sh [windows] [web]   (also what that target's build and tests need)
 set -euo pipefail
 
+# The same names on both releases, each naming that release's own version: clang,
+# clang-format and clang-tidy are 14 on Debian 12 and 19 on 13, and libclang-rt-dev brings
+# that clang's runtimes (the fuzzer and the sanitizers; libclang-rt-14-dev on 12). llvm has
+# llvm-symbolizer, which the fuzzing's leak suppression and the sanitizers' reports need;
+# e2fsprogs has chattr, with which the fault tests make a folder immutable; procps has ps and
+# pgrep, with which the Wayland and Wine tests find their processes.
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libvorbis-dev libfreetype-dev libfontconfig-dev
   fonts-liberation fontconfig
   libgtest-dev googletest
-  clang libclang-rt-14-dev clang-format clang-tidy
+  clang libclang-rt-dev clang-format clang-tidy llvm
   xvfb xauth xdotool x11-utils x11-xserver-utils icewm imagemagick libx11-dev
   desktop-file-utils appstream man-db groff-base libglib2.0-bin
   sox libsox-fmt-all libpulse-dev
   pulseaudio pulseaudio-utils
   libcairo2-dev fonts-dejavu-core
-  strace
+  strace e2fsprogs procps
   sway grim jq libwayland-dev
   dpkg-dev lintian diffoscope-minimal file binutils util-linux git
 )
+# What differs by release. On Debian 12 the test command also runs the build and its tests
+# on Debian 13 (scripts/debian13.sh): debootstrap makes that root, ip brings up the loopback
+# of its network namespace. On 13 the test command's own stages are that release's run.
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case $release in
+  bookworm) packages+=(debootstrap iproute2) ;;
+  trixie) ;;
+  *) echo "setup: this is not Debian 12 or 13 (${release:-no VERSION_CODENAME}); trying the same packages" >&2 ;;
+esac
+
 # `windows`: the Windows build, its package and its tests under Wine (scripts/deps/windows.sh,
 # packaging/windows/, tests/windows/). Wine's 3D path needs the Mesa drivers it only recommends.
 # `web`: the browser build and its tests; optipng recompresses the pictures the site carries,

@@ -3,10 +3,11 @@
 # real-window tests under Xvfb (GCC), the same suite again under the address and
 # undefined-behaviour sanitizers, the game and its tests built with Clang, clang-tidy, a short
 # run of every fuzz target, the Windows program and the web site with the libraries they are
-# built with, the release packages of all three targets with their checks, and the Windows
-# program's tests under Wine and the site's in Chromium. Every build treats warnings as
-# errors; each configuration is a preset in CMakePresets.json. Each stage prints a heading;
-# a table of stages, their wall time and result ends the run.
+# built with, the release packages of all three targets with their checks, the Windows
+# program's tests under Wine and the site's in Chromium, and the GCC build and its tests again
+# on Debian 13. Every build treats warnings as errors; each configuration is a preset in
+# CMakePresets.json. Each stage prints a heading; a table of stages, their wall time and result
+# ends the run.
 #
 #   bash scripts/test.sh            everything (what CI runs)
 #   bash scripts/test.sh --quick    the GCC build and the behaviour suite only
@@ -97,6 +98,15 @@ stage_bg "Windows libraries (MinGW-w64, cached per machine)" \
     nice -n 19 bash "$root/scripts/deps/windows.sh"
 stage_bg "web libraries (Emscripten, cached per machine)" nice -n 19 bash "$root/scripts/deps/web.sh"
 
+# Debian 13: the set-up, the GCC build and every ctest test again, in a Debian 13 root kept in
+# the same cache and in namespaces of its own (scripts/debian13.sh), beside all that follows;
+# it builds at the lowest priority, and its tests, like the machine's own, must not mind a
+# busy machine. On Debian 13 itself the stages above are that release's run already.
+debian13="Debian 13 (cached root): GCC build and tests"
+if [ "$(. /etc/os-release && echo "${VERSION_ID:-}")" != 13 ]; then
+    stage_bg "$debian13" bash "$root/scripts/debian13.sh"
+fi
+
 # GCC with the sanitizers: the behaviour suite and the soak (build-asan/).
 stage "sanitizer build" build_preset asan build-asan
 if stage_ok "sanitizer build"; then
@@ -165,5 +175,7 @@ if stage_ok "web build" && stage_ok "GCC build"; then
 else
     stage_skip "web browser tests (Chromium)" "no web build or no GCC build"
 fi
+
+if [ -n "${STAGE_PID[$debian13]:-}" ]; then stage_wait "$debian13"; fi
 
 stage_report
