@@ -53,16 +53,15 @@ trap cleanup EXIT
 
 # --- A private X server -------------------------------------------------------------
 
-# start_xvfb [screen size]: 1280x1024 unless given.
+# start_xvfb [screen size]: 1280x1024 unless given, on the first free display, which Xvfb
+# picks and tells (two runs that each looked for a free display could both take the same one).
 start_xvfb() {
-    local n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 "${1:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
+    local fifo="$work/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
-    echo "Xvfb did not start" >&2
-    exit 1
+    for _ in $(seq 100); do [ -s "$fifo" ] && break; sleep 0.1; done
+    [ -s "$fifo" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$fifo")"
 }
 
 # --- Idle cost ----------------------------------------------------------------------

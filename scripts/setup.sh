@@ -79,6 +79,20 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+# Two set-ups at once (another checkout, a second CI on the machine) would meet at apt's locks,
+# and apt-get update fails at once on a lock another holds: the second waits here for the
+# first to end (30 minutes at most), then looks again at what is missing. flock -o keeps the
+# lock from the daemons that a package's installation may start.
+if [ -z "${TAV_SETUP_LOCKED:-}" ]; then
+  lock=/run/lock/tavrimo-setup.lock
+  [ -d /run/lock ] || lock=/tmp/tavrimo-setup.lock
+  flock -n "$lock" true || echo "setup: waiting for another set-up to end ($lock)"
+  status=0
+  TAV_SETUP_LOCKED=1 flock -o -w 1800 -E 75 "$lock" bash "$0" "$@" || status=$?
+  [ $status -ne 75 ] || echo "setup: another set-up held $lock for 30 minutes" >&2
+  exit $status
+fi
+
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -21,6 +21,12 @@ for tool in x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix cmake ninj
 done
 
 tav_fetch_sources
+
+# One build at a time per machine: a second caller waits here, then finds the prefix complete.
+mkdir -p "$TAV_DEPS_CACHE"
+exec 9>"$TAV_DEPS_CACHE/windows.lock"
+flock 9
+
 key=$({ tav_sources_key; sha256sum <"$toolchain"; sha256sum <"${BASH_SOURCE[0]}"; } |
     sha256sum | cut -c1-16)
 prefix=$TAV_DEPS_CACHE/windows-$key

@@ -4,12 +4,14 @@
 #   source sound_server.sh; snd_start <rate> <channels> <log file>   (exports PULSE_SERVER etc.)
 #   ... ; snd_cleanup                                                 (also call it from a trap)
 #
-# Each run's server lives in a folder of its own under one parent, with the process id of
-# the script that owns it. A folder whose owner is gone is what a cut-short run left: its
-# server is stopped (by the pid in the folder, when that process is a pulseaudio of that
-# folder) and the folder removed.
+# Each run's server lives in a folder of its own, $TMPDIR/tavrimo-sound.XXXXXX, which records
+# the script that owns it (run_owner.sh). A folder whose owner has provably ended is what a
+# cut-short run left: its server is stopped (by the pid in the folder, when that process is a
+# pulseaudio of that folder) and the folder removed. A live run's folder, and one that cannot
+# be told, are left alone.
 
-SND_PARENT="${TMPDIR:-/tmp}/tavrimo-sound-server"
+source "$(dirname "${BASH_SOURCE[0]}")/run_owner.sh"
+SND_PARENT="${TMPDIR:-/tmp}"
 SND_DIR=""
 SND_PID=""
 SND_HOGS=()
@@ -41,12 +43,9 @@ snd_raised() {
 }
 
 snd_remove_stale() {
-    local stale owner server
-    mkdir -p "$SND_PARENT"
-    for stale in "$SND_PARENT"/run.*; do
-        [ -d "$stale" ] || continue
-        owner=$(cat "$stale/owner" 2>/dev/null || true)
-        if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then continue; fi
+    local stale server
+    for stale in "$SND_PARENT"/tavrimo-sound.*; do
+        [ -d "$stale" ] && owner_gone "$stale" || continue
         server=$(head -n1 "$stale/runtime/pid" 2>/dev/null || true)
         if [ -n "$server" ] && tr '\0' ' ' <"/proc/$server/cmdline" 2>/dev/null |
             grep -q "pulseaudio.*$stale/runtime/native"; then
@@ -84,8 +83,8 @@ snd_cleanup() {
 snd_start() {
     local rate=$1 channels=$2 log=$3
     snd_remove_stale
-    SND_DIR=$(mktemp -d "$SND_PARENT/run.XXXXXX")
-    echo $$ >"$SND_DIR/owner"
+    SND_DIR=$(mktemp -d "$SND_PARENT/tavrimo-sound.XXXXXX")
+    owner_mark "$SND_DIR"
     mkdir -p "$SND_DIR/runtime" "$SND_DIR/home/.config"
     chmod 700 "$SND_DIR/runtime"
     # Server, game and recorder all see only the private folders.

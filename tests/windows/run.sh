@@ -90,20 +90,26 @@ resources() {
 }
 run "version information, manifest and icon in the resources" resources
 
-# --- One Wine prefix for every start of this run.
-for old in "${TMPDIR:-/tmp}"/tavrimo-wine.*; do
-    [ -d "$old" ] || continue
-    pid=${old##*/tavrimo-wine.}
-    pid=${pid%%.*}
-    kill -0 "$pid" 2>/dev/null && continue
-    WINEPREFIX=$old wineserver -k 2>/dev/null
+# --- One Wine prefix for every start of this run, in a folder of this run's own
+# ($TMPDIR/tavrimo-wine-run.XXXXXX, its owner recorded by run_owner.sh). Such a folder whose
+# owner has provably ended is what a cut-short run left: its prefix's processes are ended
+# (through that prefix's own wineserver) and it is removed. Another live run's is left alone.
+# (Older checkouts name their prefixes tavrimo-wine.<pid>.XXXXXX and remove every
+# tavrimo-wine.* whose second part is no live pid: the folder's name is one such a run beside
+# this one does not take for its own.)
+source "$root/tests/window/run_owner.sh"
+for old in "${TMPDIR:-/tmp}"/tavrimo-wine-run.*; do
+    [ -d "$old" ] && owner_gone "$old" || continue
+    log "removing the Wine prefix of a cut-short run: $old"
+    [ -d "$old/prefix" ] && WINEPREFIX=$old/prefix wineserver -k 2>/dev/null
     rm -rf "$old"
 done
-export WINEPREFIX
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-wine.$$.XXXXXX")
+run_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrimo-wine-run.XXXXXX")
+owner_mark "$run_dir"
+export WINEPREFIX=$run_dir/prefix
 cleanup() {
     wineserver -k 2>/dev/null
-    rm -rf "$WINEPREFIX"
+    rm -rf "$run_dir"
 }
 trap cleanup EXIT
 # TW_WINEDEBUG: Wine's own debug channels for a run being looked into (none by default).
