@@ -18,7 +18,7 @@ packages=(
   fonts-liberation fontconfig
   libgtest-dev googletest
   clang libclang-rt-dev clang-format clang-tidy llvm
-  xvfb xauth xdotool x11-utils x11-xserver-utils icewm imagemagick libx11-dev
+  xvfb xauth xdotool x11-utils x11-xserver-utils icewm imagemagick libx11-dev libxdamage-dev
   desktop-file-utils appstream man-db groff-base libglib2.0-bin
   sox libsox-fmt-all libpulse-dev
   pulseaudio pulseaudio-utils
