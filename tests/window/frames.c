@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     XSelectInput(display, window, StructureNotifyMask);
     XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
-    if (failed) {  /* no such window: it has gone */
+    if (failed) {
+        /* no such window: it has gone */
         XCloseDisplay(display);
         return 0;
     }
