@@ -11,7 +11,8 @@ set -euo pipefail
 # that clang's runtimes (the fuzzer and the sanitizers; libclang-rt-14-dev on 12). llvm has
 # llvm-symbolizer, which the fuzzing's leak suppression and the sanitizers' reports need;
 # e2fsprogs has chattr, with which the fault tests make a folder immutable; procps has ps and
-# pgrep, with which the Wayland and Wine tests find their processes.
+# pgrep, with which the Wayland and Wine tests find their processes; libxdamage-dev builds
+# tav_frames, with which the window tests wait for the frames that answer their input.
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libvorbis-dev libfreetype-dev libfontconfig-dev

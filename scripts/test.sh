@@ -99,9 +99,9 @@ stage_bg "Windows libraries (MinGW-w64, cached per machine)" \
 stage_bg "web libraries (Emscripten, cached per machine)" nice -n 19 bash "$root/scripts/deps/web.sh"
 
 # Debian 13: the set-up, the GCC build and every ctest test again, in a Debian 13 root kept in
-# the same cache and in namespaces of its own (scripts/debian13.sh), beside all that follows;
-# it builds at the lowest priority, and its tests, like the machine's own, must not mind a
-# busy machine. On Debian 13 itself the stages above are that release's run already.
+# the same cache and in namespaces of its own (scripts/debian13.sh), beside the stages up to
+# the packages' checks; it builds at the lowest priority, and its tests, like the machine's
+# own, must not mind a busy machine. On Debian 13 itself the stages above are that release's run already.
 debian13="Debian 13 (cached root): GCC build and tests"
 if [ "$(. /etc/os-release && echo "${VERSION_ID:-}")" != 13 ]; then
     stage_bg "$debian13" bash "$root/scripts/debian13.sh"
@@ -161,6 +161,11 @@ else
     stage_skip "package checks" "no packages"
 fi
 
+# The Debian 13 stage ends before the Wine and browser tests begin: those listen to the game's
+# sound under a load of their own making, and another run's window tests beside them would
+# add to it.
+if [ -n "${STAGE_PID[$debian13]:-}" ]; then stage_wait "$debian13"; fi
+
 # The real-window tests run on tavrimo.exe under Wine (tests/windows/), its zip and installer
 # among them, and the browser tests against the site; both compare screens with the GCC build's.
 if stage_ok "release packages" && stage_ok "GCC build"; then
@@ -175,7 +180,5 @@ if stage_ok "web build" && stage_ok "GCC build"; then
 else
     stage_skip "web browser tests (Chromium)" "no web build or no GCC build"
 fi
-
-if [ -n "${STAGE_PID[$debian13]:-}" ]; then stage_wait "$debian13"; fi
 
 stage_report

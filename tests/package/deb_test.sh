@@ -10,27 +10,17 @@
 #   deb_test.sh <tavrimo_<version>_amd64.deb>
 #
 # The machine has one package database: two runs (another checkout, a second CI) cannot both
-# have the package installed at once. A run holds the lock below from start to end, and a
-# second run waits for it (15 minutes at most); so a package found installed while we hold
-# it is no other run's.
+# have the package installed at once. A run holds a lock from start to end (run_alone,
+# run_owner.sh), and a second run waits for it (15 minutes at most); so a package found
+# installed while we hold it is no other run's.
 source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
 deb=$(realpath "$1")
 [ -f "$deb" ] || { tw_log "no package at $1"; exit 1; }
 [ "$(id -u)" -eq 0 ] || tw_skip "installing a package needs root"
 tw_need setpriv flock
 
-# The lock is held by flock(1) around the whole script, on a descriptor the test's own
-# processes do not inherit: an X server or game left running by a killed run does not hold it.
-lock=/run/lock/tavrimo-deb-test.lock
-if [ -z "${TAV_DEB_TEST_LOCKED:-}" ]; then
-    mkdir -p "${lock%/*}"
-    flock -n "$lock" true || tw_log "waiting for another run's package test to end ($lock)"
-    TAV_DEB_TEST_LOCKED=1 flock -o -w 900 -E 75 "$lock" bash "$0" "$@"
-    status=$?
-    [ $status -ne 75 ] || tw_log "FAIL: another run's package test held $lock for 15 minutes"
-    exit $status
-fi
-unset TAV_DEB_TEST_LOCKED
+source "$(dirname "${BASH_SOURCE[0]}")/../window/run_owner.sh"
+run_alone tavrimo-deb-test 15 "$0" "$@"
 
 shared=/usr/share/games/tavrimo
 player_home=""

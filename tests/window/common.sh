@@ -298,6 +298,13 @@ tw_expected_frame() {
     local width alpha
     width=$(identify -format '%w' "$picture")
     alpha=$(identify -format '%A' "$picture")
+    # A picture that cannot be read would make the crop's arithmetic divide by zero, which
+    # ends the caller's whole command without a word: the test would pass what it never looked at.
+    if ! [ "${width:-0}" -ge 64 ] 2>/dev/null; then
+        tw_fail "no picture of at least 64 pixels at $picture (width '${width}')"
+        TW_KEEP=1
+        exit 1
+    fi
     local crop=()
     if [ "$frame" -ge 0 ]; then
         local columns=$((width / 64))

@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
     XSelectInput(display, window, StructureNotifyMask);
     XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
-    if (failed) {
-        /* no such window: it has gone */
+    if (failed) { /* no such window: it has gone */
         XCloseDisplay(display);
         return 0;
     }

@@ -1,9 +1,12 @@
 # Which run owns a folder that test runs make side by side in a shared place (each sound
 # server's folder, each Wine prefix), so that a run can remove what a cut-short run left and
-# never what a live one is using. Sourced by sound_server.sh and tests/windows/run.sh.
+# never what a live one is using; and a lock for a test that cannot share the machine with a
+# second run of itself. Sourced by the sound server and test, tests/windows/run.sh and the
+# Debian package's test.
 #
 #   owner_mark <folder>   records this script's process as the folder's owner
 #   owner_gone <folder>   status 0 only when that owner has provably ended
+#   run_alone <lock name> <minutes> "$0" "$@"    the script again, alone (below)
 #
 # A process id alone proves nothing: the number may have been given to another process
 # since; `kill -0` fails for a live process of another user; and a run in a process namespace
@@ -43,4 +46,25 @@ owner_gone() {
     # Our /proc must show our own namespace (a namespace's own /proc, not the host's).
     [ "$ns" = "$(owner_ns self)" ] && [ "$(owner_ns $$)" = "$ns" ] || return 1
     [ "$(owner_start "$pid")" != "$start" ]
+}
+
+# run_alone <lock name> <minutes> "$0" "$@": first thing in a script that must not run beside
+# another run of itself (one package database; a sound test, which loads every core, beside
+# another's recording): the script again, under the lock /run/lock/<lock name>.lock. A second
+# run waits for the first (<minutes> at most) and says so. flock(1) holds the lock on a
+# descriptor that the script's own processes do not inherit: one left running by a killed run
+# does not keep it.
+run_alone() {
+    local name=$1 minutes=$2 dir=/run/lock status=0 what
+    shift 2
+    if [ -n "${TAV_RUN_ALONE:-}" ]; then
+        unset TAV_RUN_ALONE  # a script this one starts takes its own lock
+        return 0
+    fi
+    what=$(basename "$1" .sh)
+    [ -d "$dir" ] && [ -w "$dir" ] || dir=${TMPDIR:-/tmp}
+    flock -n "$dir/$name.lock" true || echo "[$what] waiting for another run to end ($dir/$name.lock)"
+    TAV_RUN_ALONE=1 flock -o -w $((minutes * 60)) -E 75 "$dir/$name.lock" bash "$@" || status=$?
+    [ $status -ne 75 ] || echo "[$what] FAIL: another run held $dir/$name.lock for $minutes minutes"
+    exit $status
 }

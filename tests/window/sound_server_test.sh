@@ -15,6 +15,11 @@
 #
 #   sound_server_test.sh <program> <Data dir> <send_close program>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# One sound test at a time on a machine (another checkout's, a second CI's, the Wine run's):
+# each sets the load its recording is heard under (every core busy, one busy process, none),
+# and a second one beside it would change that.
+source "$(dirname "${BASH_SOURCE[0]}")/run_owner.sh"
+run_alone tavrimo-sound-test 10 "$0" "$@"
 
 tw_need pulseaudio parec pactl sox
 match="$(dirname "$3")/tav_sound_match"
