@@ -155,10 +155,10 @@ if stage_ok "Windows build" && stage_ok "web build"; then
 else
     stage_skip "release packages" "no Windows or no web build"
 fi
-if stage_ok "release packages"; then
+if stage_ok "release packages" && stage_ok "GCC build"; then
     stage "package checks" bash "$root/tests/package/run.sh"
 else
-    stage_skip "package checks" "no packages"
+    stage_skip "package checks" "no packages or no GCC build"
 fi
 
 # The Debian 13 stage ends before the Wine and browser tests begin: those listen to the game's

@@ -28,16 +28,26 @@ tav_plain_version() { echo "${1#*:}"; }
 # The upstream part of a version: no epoch, no Debian revision.
 tav_upstream_version() { local v=${1#*:}; echo "${v%-*}"; }
 
-# A deb-src entry for each archive the machine takes packages from, when it has none.
+# A deb-src entry for each archive the machine takes packages from, when it has none: from
+# Debian's own list, debian.sources (deb822, what an installed system has), or else the
+# one-line entries of sources.list (what debootstrap writes).
 tav_ensure_deb_src() {
     if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
         return 0
     fi
     local list=/etc/apt/sources.list.d/debian.sources
-    [ -f "$list" ] || { echo "deps: no $list to take a deb-src entry from" >&2; return 1; }
-    echo "deps: adding deb-src entries for the machine's Debian archives" >&2
-    sed -e 's/^Types: deb$/Types: deb-src/' "$list" |
-        tav_as_root tee /etc/apt/sources.list.d/tavrimo-deb-src.sources >/dev/null
+    if [ -f "$list" ]; then
+        echo "deps: adding deb-src entries for the machine's Debian archives ($list)" >&2
+        sed -e 's/^Types: deb$/Types: deb-src/' "$list" |
+            tav_as_root tee /etc/apt/sources.list.d/tavrimo-deb-src.sources >/dev/null
+    elif grep -qsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list; then
+        echo "deps: adding deb-src entries for the machine's Debian archives (/etc/apt/sources.list)" >&2
+        sed -n -E 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' /etc/apt/sources.list |
+            tav_as_root tee /etc/apt/sources.list.d/tavrimo-deb-src.list >/dev/null
+    else
+        echo "deps: no $list nor deb entry in /etc/apt/sources.list to take a deb-src entry from" >&2
+        return 1
+    fi
     tav_as_root apt-get update -q >/dev/null
 }
 

@@ -5,7 +5,8 @@
 # lib/pkgconfig/). The key covers the sources, the compiler, this script and the toolchain
 # files, so a machine builds it once; when that prefix is complete this does nothing.
 # Each library is built from a copy in a scratch folder: the unpacked sources stay untouched
-# (SDL's copy gets web-sdl2/canvas-size.patch and web-sdl2/shaders.patch).
+# (SDL's copy gets web-sdl2/canvas-size.patch and the shaders.patch of its series, 2.26 on
+# Debian 12 and 2.32 on 13, whose renderers differ where it applies).
 # Source paths in the libraries (SDL's assertion messages) are kept relative to the sources.
 #
 #   bash scripts/deps/web.sh            -> builds if needed, prints the prefix on its last line
@@ -19,6 +20,15 @@ source "$here/fetch.sh"
 command -v emcc >/dev/null || { echo "deps: emcc is missing (bash scripts/setup.sh web)" >&2; exit 1; }
 tav_fetch_sources
 
+# SDL's series (2.26, 2.32), whose folder in web-sdl2/ holds its renderer's patch.
+read -r _ sdl_version < <(tav_source_of libsdl2-dev)
+sdl_series=$(tav_upstream_version "$sdl_version" | cut -d. -f1,2)
+shaders_patch=$here/web-sdl2/$sdl_series/shaders.patch
+[ -f "$shaders_patch" ] || {
+    echo "deps: no web-sdl2/$sdl_series/shaders.patch for SDL $sdl_version (see docs/building.md)" >&2
+    exit 1
+}
+
 # One build at a time per machine: a second caller waits here, then finds the prefix complete.
 mkdir -p "$TAV_DEPS_CACHE"
 exec 9>"$TAV_DEPS_CACHE/web.lock"
@@ -29,7 +39,7 @@ key=$({
     tav_sources_key
     emcc --version | head -n 1
     cat "$here/web.sh" "$here/web-sdl2/CMakeLists.txt" "$here/web-sdl2/canvas-size.patch" \
-        "$here/web-sdl2/shaders.patch" "$toolchain" "$root/cmake/web/node.sh"
+        "$shaders_patch" "$toolchain" "$root/cmake/web/node.sh"
 } | sha256sum | cut -c1-16)
 prefix=$TAV_DEPS_CACHE/web-$key
 if [ -f "$prefix/.complete" ]; then
@@ -127,7 +137,7 @@ patch -s -p1 --fuzz=0 -d "$sdl" <"$here/web-sdl2/canvas-size.patch"
 # asks after them only when a program made of them fails to link (then compiling again what
 # failed, as before), compiles the others when first drawn with, and leaves out the external
 # images WebGL has not got.
-patch -s -p1 --fuzz=0 -d "$sdl" <"$here/web-sdl2/shaders.patch"
+patch -s -p1 --fuzz=0 -d "$sdl" <"$shaders_patch"
 cmake_build "$here/web-sdl2" "$scratch/sdl2" -DSDL_SOURCE_DIR="$sdl"
 
 echo "deps: built in $(($(date +%s) - start)) s" >&2

@@ -7,7 +7,7 @@
 # the player's scores. The package is removed again however the test ends, and
 # one left behind by an earlier, cut-short run is removed first.
 #
-#   deb_test.sh <tavrimo_<version>_amd64.deb>
+#   deb_test.sh <tavrimo_<version>_amd64.deb> <send_close program (tav_frames beside it)>
 #
 # The machine has one package database: two runs (another checkout, a second CI) cannot both
 # have the package installed at once. A run holds a lock from start to end (run_alone,
@@ -16,6 +16,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
 deb=$(realpath "$1")
 [ -f "$deb" ] || { tw_log "no package at $1"; exit 1; }
+tw_tools "$(realpath "$2")"
 [ "$(id -u)" -eq 0 ] || tw_skip "installing a package needs root"
 tw_need setpriv flock
 

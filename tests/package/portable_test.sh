@@ -4,10 +4,11 @@
 # Unpacked into a temporary folder and started from another working folder (/),
 # the game keeps its table and options in that Data/, not in the player's HOME.
 #
-#   portable_test.sh <tavrimo-<version>-linux-x86_64.tar.gz>
+#   portable_test.sh <tavrimo-<version>-linux-x86_64.tar.gz> <send_close program (tav_frames beside it)>
 source "$(dirname "${BASH_SOURCE[0]}")/../window/common.sh"
 archive=$(realpath "$1")
 [ -f "$archive" ] || { tw_log "no archive at $1"; exit 1; }
+tw_tools "$(realpath "$2")"
 name=$(basename "$archive" .tar.gz)
 
 tw_init_x

@@ -10,6 +10,8 @@ here=$root/tests/package
 source "$root/build-release/package.env"  # version
 deb=$root/dist/tavrimo_${version}_amd64.deb
 tar=$root/dist/tavrimo-$version-linux-x86_64.tar.gz
+# The tests that play a package's program wait for its frames with the GCC build's test tools.
+send_close=$root/build/tests/tav_send_close
 
 # A check that leaves something out because the user truly lacks a capability (the Debian
 # package's needs root) ends with 77 and has written why to $STAGE_SKIPS; the whole run then
@@ -28,8 +30,8 @@ run() {
     esac
 }
 run "package contents and lintian" bash "$here/contents_test.sh" "$deb" "$root"
-run "portable archive" bash "$here/portable_test.sh" "$tar"
-run "Debian package installed, played and removed" bash "$here/deb_test.sh" "$deb"
+run "portable archive" bash "$here/portable_test.sh" "$tar" "$send_close"
+run "Debian package installed, played and removed" bash "$here/deb_test.sh" "$deb" "$send_close"
 run "web site from its zip, at a sub-path" bash "$root/tests/web/zip_test.sh" \
     "$root/dist/tavrimo-$version-web.zip"
 run "reproducible packages" bash "$here/reproducible_test.sh" "$root"

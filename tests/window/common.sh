@@ -132,16 +132,24 @@ tw_init_x() {
     if [ -n "${TW_LAUNCH_RESET:-}" ]; then $TW_LAUNCH_RESET; fi
 }
 
+# tw_tools <send_close>: the test tools of a build, send_close and tav_frames beside it, which
+# tw_start and every wait for a frame use; a test that starts the game without tw_init
+# (a package's program) names them here.
+tw_tools() {
+    TW_SEND_CLOSE=$1
+    [ -x "$TW_SEND_CLOSE" ] || { tw_log "no send_close at $TW_SEND_CLOSE"; exit 1; }
+    TW_FRAMES_TOOL=$(dirname "$TW_SEND_CLOSE")/tav_frames
+    [ -x "$TW_FRAMES_TOOL" ] || { tw_log "no tav_frames next to $TW_SEND_CLOSE"; exit 1; }
+}
+
 # tw_init <program> <Data dir> <send_close>: tw_init_x, then a copy of the
 # program and its data in a folder of their own, which tw_start runs.
 tw_init() {
     local program=$1 data=$2
-    TW_SEND_CLOSE=$3
+    tw_tools "$3"
     tw_init_x
     [ -x "$program" ] || { tw_log "no program at $program"; exit 1; }
     [ -d "$data/gfx" ] || { tw_log "no assets in $data"; exit 1; }
-    [ -x "$TW_SEND_CLOSE" ] || { tw_log "no send_close at $TW_SEND_CLOSE"; exit 1; }
-    tw_find_frames_tool
 
     mkdir -p "$TW_DIR/game"
     cp "$program" "$TW_DIR/game/$TW_PROGRAM_NAME"
@@ -246,23 +254,9 @@ tw_start() {
 # presented after every input sent so far reached the X server (xdotool ends only once the
 # server has its requests); a window that goes (the game ended) answers too. A window that
 # shows fewer within TW_FRAME_SECONDS fails the test there, in one line.
-# tw_find_frames_tool: tav_frames next to send_close, or, for a test that has none (the
-# package tests), in this checkout's GCC build, which the test command makes first.
-tw_find_frames_tool() {
-    [ -n "$TW_FRAMES_TOOL" ] && return 0
-    local here
-    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-    if [ -n "${TW_SEND_CLOSE:-}" ]; then
-        TW_FRAMES_TOOL=$(dirname "$TW_SEND_CLOSE")/tav_frames
-    else
-        TW_FRAMES_TOOL=$here/../../build/tests/tav_frames
-    fi
-    [ -x "$TW_FRAMES_TOOL" ] || { tw_log "FAIL: no tav_frames at $TW_FRAMES_TOOL"; exit 1; }
-}
-
 tw_frames() {
     local count=$1 what=$2 seen rc=0
-    tw_find_frames_tool
+    [ -n "$TW_FRAMES_TOOL" ] || { tw_log "FAIL: no tav_frames named (tw_init or tw_tools)"; exit 1; }
     seen=$("$TW_FRAMES_TOOL" "$TW_WINDOW" "$count" "$TW_FRAME_SECONDS") || rc=$?
     [ "$rc" = 0 ] && return 0
     if [ "$rc" = 1 ]; then

@@ -16,8 +16,8 @@ for package in "$zip" "$setup"; do
     [ -f "$package" ] || { tw_log "FAIL: no package at $package"; exit 1; }
 done
 tw_need unzip
+tw_tools "$4"
 tw_init_x
-TW_SEND_CLOSE=$4
 drive_c="$WINEPREFIX/drive_c"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrimo'
 

@@ -112,10 +112,18 @@ performance.mark('tav-page');
     return;
   }
 
-  window.addEventListener('error', function (event) {
+  function notLoaded(what) {
     if (stopped) return;
-    say('The game could not be loaded: ' + (event.message || 'a file failed to load') +
+    say('The game could not be loaded: ' + (what || 'a file failed to load') +
         '. Reload the page to try again.');
+  }
+  window.addEventListener('error', function (event) { notLoaded(event.message); });
+  // A data package's script that downloads with fetch() (Emscripten 3.1.69's, on Debian 13)
+  // leaves a failed download as a promise rejected with nobody to handle it, where one that
+  // downloads with XMLHttpRequest (3.1.6's, on Debian 12) throws.
+  window.addEventListener('unhandledrejection', function (event) {
+    var reason = event.reason;
+    notLoaded(reason && reason.message ? reason.message : String(reason));
   });
 
   window.Module = {
