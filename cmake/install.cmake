@@ -11,7 +11,7 @@ set(TAV_INSTALL_DATADIR "share/games/tavrimo/Data")
 
 # No path of the machine it was built on inside the program, not even in its debugging
 # information: sources and build folder are both named ".".
-foreach(target tav_platform_core tav_game tav_sdl tavrimo)
+foreach(target tav_platform_core tav_game tav_freetype tav_sdl tavrimo)
   target_compile_options(${target} PRIVATE
     -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 endforeach()

@@ -3,7 +3,7 @@
 # any host and any sub-path.
 set(TAV_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(TAV_WEB_FONT /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf CACHE FILEPATH
-  "Liberation Sans, bundled as the game's font (Debian's fonts-liberation)")
+  "Liberation Sans, the game's font, bundled as its glyphs (Debian's fonts-liberation)")
 set(TAV_WEB_FONT_LICENCE /usr/share/doc/fonts-liberation/copyright CACHE FILEPATH
   "The font's licence text")
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
@@ -51,6 +51,36 @@ foreach(density 1 2)
 endforeach()
 add_custom_target(web_pictures ALL DEPENDS ${TAV_WEB_PICTURE_PACKAGES})
 
+# The font as the browser draws it: its glyph files, one for each whole scale the frame is
+# drawn at (1 to 3, platform/screen_scale.cpp) at the size the game asks for
+# (shell/frame_loop.cpp), each rasterised when the site is built by the desktop's FreeType code
+# compiled for Node against the browser's FreeType (tools/make_glyphs.cpp); the program has no
+# font engine. Named as platform/glyphs.h's GlyphFileOf names them, beside where the font is
+# in the browser's files (platform/web/browser_files.h).
+set(TAV_WEB_FONT_SIZE 18)
+add_executable(tav_make_glyphs ${CMAKE_SOURCE_DIR}/tools/make_glyphs.cpp)
+target_link_libraries(tav_make_glyphs PRIVATE tav_freetype -L${TAV_WEB_DEPS}/lib freetype z)
+# Node's own files; the program compiled as it starts (Emscripten 3.1.6's asynchronous start
+# asks Node's fetch() for the .wasm by its path, which that refuses).
+# Its FreeType uses WebAssembly's SIMD (scripts/deps/web.sh says why).
+target_link_options(tav_make_glyphs PRIVATE -sENVIRONMENT=node -sNODERAWFS=1
+  -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0 -msimd128)
+set(TAV_WEB_GLYPH_FILES)
+set(TAV_WEB_GLYPH_PRELOADS)
+foreach(density 1 2 3)
+  set(name LiberationSans-Regular-${TAV_WEB_FONT_SIZE}px-${density}x.glyphs)
+  set(glyphs ${CMAKE_BINARY_DIR}/glyphs/${name})
+  add_custom_command(OUTPUT ${glyphs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/glyphs
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/web/node.sh $<TARGET_FILE:tav_make_glyphs> ${TAV_WEB_FONT}
+      ${TAV_WEB_FONT_SIZE} ${density} ${glyphs}
+    DEPENDS tav_make_glyphs ${TAV_WEB_FONT}
+    COMMENT "Rasterising the font's glyphs at ${density}x")
+  list(APPEND TAV_WEB_GLYPH_FILES ${glyphs})
+  list(APPEND TAV_WEB_GLYPH_PRELOADS "SHELL:--preload-file ${glyphs}@/share/fonts/${name}")
+endforeach()
+add_custom_target(web_glyphs DEPENDS ${TAV_WEB_GLYPH_FILES})
+
 # The platform and the loop are compiled in with main(), not taken from a library: the
 # functions they export to the page (EMSCRIPTEN_KEEPALIVE) are then always linked.
 add_executable(tavrimo main_web.cpp ${TAV_WEB_PROGRAM_SOURCES})
@@ -59,7 +89,7 @@ foreach(target tavrimo tav_game tav_sdl tav_platform_core)
   target_compile_options(${target} PRIVATE -Oz)
 endforeach()
 # The libraries are static: each one's own dependencies follow it.
-target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2 freetype
+target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2
   vorbisfile vorbis ogg png16 z)
 set_target_properties(tavrimo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TAV_SITE_DIR})
 # The program's JavaScript (Emscripten's runtime, its OpenGL and file system, SDL's browser
@@ -90,11 +120,12 @@ target_link_options(tavrimo PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library_funcs.json
   -lidbfs.js
   "SHELL:--pre-js ${web_dir}/pre.js"
-  # The sounds and levels where the installed layout has them, and the font; the pictures
-  # come in a package of their own, above.
+  # The sounds and levels where the installed layout has them, and the font's glyphs; the
+  # pictures come in a package of their own, above.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/sfx@/share/games/tavrimo/Data/sfx"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/Level@/share/games/tavrimo/Data/Level"
-  "SHELL:--preload-file ${TAV_WEB_FONT}@/share/fonts/LiberationSans-Regular.ttf")
+  ${TAV_WEB_GLYPH_PRELOADS})
+add_dependencies(tavrimo web_glyphs)
 # Only what the package holds.
 file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/sfx/*
   ${CMAKE_SOURCE_DIR}/Data/Level/*)
@@ -103,7 +134,8 @@ add_custom_command(TARGET tavrimo POST_BUILD
     -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
   COMMENT "Naming the data package after its digest")
 set_property(TARGET tavrimo APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js
-  ${web_dir}/library_funcs.json ${TAV_WEB_DATA} ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake)
+  ${web_dir}/library_funcs.json ${TAV_WEB_DATA} ${TAV_WEB_GLYPH_FILES}
+  ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake)
 
 # The page, its script, the manifest, the service worker, the icons and the licences.
 file(GLOB TAV_WEB_PAGE CONFIGURE_DEPENDS ${web_dir}/site/*.html ${web_dir}/site/*.js

@@ -16,7 +16,7 @@ endforeach()
 target_compile_definitions(tav_sdl PUBLIC SDL_MAIN_HANDLED)
 
 # No path of the machine it was built on inside the program.
-foreach(target tav_platform_core tav_game tav_sdl tavrimo)
+foreach(target tav_platform_core tav_game tav_freetype tav_sdl tavrimo)
   target_compile_options(${target} PRIVATE
     -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 endforeach()

@@ -496,7 +496,12 @@ void SdlPlatform::DrawLine(int x1, int y1, int x2, int y2) {
 }
 
 bool SdlPlatform::TryFont(const std::string& file, int faceIndex, int pixelSize) {
-    if (file.empty() || !text_->OpenTrueType(file, faceIndex, pixelSize, DrawScale())) return false;
+    if (file.empty()) {
+        fontError_ = "no font file";
+        return false;
+    }
+    if (!text_->OpenTrueType(file, faceIndex, pixelSize, DrawScale(), &fontError_)) return false;
+    fontError_.clear();
     fontFile_ = file;
     fontFace_ = faceIndex;
     fontSize_ = pixelSize;

@@ -75,6 +75,8 @@ public:
     void HandleEvent(const SDL_Event& event);
     bool UsingBuiltinFont() const;
     const std::string& FontFile() const { return fontFile_; }
+    // Why the last font file tried could not be opened (empty when it was).
+    const std::string& FontError() const { return fontError_; }
     int CharAdvance(uint8_t code) const;  // -1 when the font lacks it
     bool HasAudioDevice() const;
     size_t PlayingVoices();
@@ -131,6 +133,7 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // on the last page
     std::unique_ptr<SdlText> text_;
     std::string fontFile_;
+    std::string fontError_;
     int fontFace_ = 0, fontSize_ = 0;  // of fontFile_
     std::unique_ptr<SdlAudio> audio_;
     std::vector<std::shared_ptr<const SampleBuffer>> sounds_;

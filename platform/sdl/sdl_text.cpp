@@ -1,9 +1,6 @@
 #include "platform/sdl/sdl_text.h"
 
 #include <SDL.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SIZES_H
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,21 +15,9 @@ constexpr int kAtlasWidth = 512;
 constexpr int kGap = 1;           // free pixels between glyphs in the atlas
 constexpr int kTextureRows = 64;  // the texture grows by this many rows at a time
 
-// Sets the first pixel size from pixelSize downwards that the face accepts.
-bool SetSize(FT_Face face, int pixelSize) {
-    for (int size = pixelSize; size > 0; --size)
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) == 0) return true;
-    return false;
-}
-
-int Pixels(FT_Pos value26dot6) { return static_cast<int>((value26dot6 + 32) >> 6); }
-
 }  // namespace
 
-SdlText::~SdlText() {
-    ReleaseTexture();
-    CloseFace();
-}
+SdlText::~SdlText() { ReleaseTexture(); }
 
 void SdlText::ReleaseTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -41,58 +26,34 @@ void SdlText::ReleaseTexture() {
     textureH_ = 0;
 }
 
-void SdlText::CloseFace() {
-    if (face_) FT_Done_Face(face_);  // its sizes with it
-    if (library_) FT_Done_FreeType(library_);
-    face_ = nullptr;
-    library_ = nullptr;
-    layoutSize_ = drawSize_ = nullptr;
-}
-
-bool SdlText::OpenTrueType(const std::string& file, int faceIndex, int pixelSize, int density) {
-    density = std::max(1, density);
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return false;
-    FT_Face face = nullptr;
-    bool ok = FT_New_Face(library, file.c_str(), faceIndex, &face) == 0 && SetSize(face, pixelSize);
-    // The layout (advances, ascent and line height) at the game's own size; the pictures at
-    // the drawn size, in a size of their own, placed on the baseline the layout gives.
-    FT_Size layoutSize = ok ? face->size : nullptr;
-    FT_Size drawSize = layoutSize;
-    if (ok && density > 1) {
-        ok = FT_New_Size(face, &drawSize) == 0 && FT_Activate_Size(drawSize) == 0 &&
-             SetSize(face, pixelSize * density);
-        ok = FT_Activate_Size(layoutSize) == 0 && ok;
-    }
-    if (!ok) {
-        if (face) FT_Done_Face(face);
-        FT_Done_FreeType(library);
-        return false;
-    }
-
-    CloseFace();
-    library_ = library;
-    face_ = face;
-    layoutSize_ = layoutSize;
-    drawSize_ = drawSize;
-    glyphs_ = {};
-    ascent_ = Pixels(layoutSize->metrics.ascender);
-    lineHeight_ = Pixels(layoutSize->metrics.height);
-    builtin_ = false;
-    density_ = density;
-    ResetAtlas();
+bool SdlText::OpenTrueType(const std::string& file, int faceIndex, int pixelSize, int density,
+                           std::string* why) {
+    std::unique_ptr<GlyphSource> source =
+        OpenFontGlyphs(file, faceIndex, pixelSize, std::max(1, density), why);
+    if (!source) return false;
+    Use(std::move(source));
     return true;
 }
 
+void SdlText::Use(std::unique_ptr<GlyphSource> source) {
+    source_ = std::move(source);
+    glyphs_ = {};
+    ascent_ = source_->Ascent();
+    lineHeight_ = source_->LineHeight();
+    builtin_ = false;
+    density_ = source_->Density();
+    ResetAtlas();
+}
+
 void SdlText::UseBuiltin() {
-    CloseFace();
+    source_.reset();
     ResetAtlas();
     glyphs_ = {};
     for (Glyph& glyph : glyphs_) glyph.known = true;
-    Bitmap bitmap;
-    bitmap.w = kBuiltinGlyphWidth;
-    bitmap.h = kBuiltinLineHeight;
-    bitmap.coverage.resize(kBuiltinGlyphWidth * kBuiltinLineHeight);
+    GlyphImage image;
+    image.width = kBuiltinGlyphWidth;
+    image.height = kBuiltinLineHeight;
+    image.coverage.resize(kBuiltinGlyphWidth * kBuiltinLineHeight);
     for (int code = kBuiltinFirstCode; code <= kBuiltinLastCode; ++code) {
         const uint8_t* rows = BuiltinGlyph(code);
         Glyph& glyph = glyphs_[code];
@@ -100,8 +61,8 @@ void SdlText::UseBuiltin() {
         glyph.advance = kBuiltinGlyphWidth;
         for (int y = 0; y < kBuiltinLineHeight; ++y)
             for (int x = 0; x < kBuiltinGlyphWidth; ++x)
-                bitmap.coverage[y * kBuiltinGlyphWidth + x] = (rows[y] >> (7 - x)) & 1 ? 255 : 0;
-        Place(bitmap, &glyph);
+                image.coverage[y * kBuiltinGlyphWidth + x] = (rows[y] >> (7 - x)) & 1 ? 255 : 0;
+        Place(image, &glyph);
     }
     ascent_ = kBuiltinLineHeight;
     lineHeight_ = kBuiltinLineHeight;
@@ -109,48 +70,21 @@ void SdlText::UseBuiltin() {
     density_ = 1;  // its pixels drawn as blocks: it is made of them
 }
 
+// A code's glyph, from the source the first time; its picture goes into the atlas.
 const SdlText::Glyph& SdlText::Find(uint8_t code) {
     Glyph& glyph = glyphs_[code];
     if (!glyph.known) {
         glyph.known = true;
-        if (face_) Rasterise(code, &glyph);
+        GlyphImage image;
+        if (source_ && source_->Glyph(code, &image)) {
+            glyph.present = true;
+            glyph.advance = image.advance;
+            glyph.left = image.left;
+            glyph.top = image.top;
+            Place(image, &glyph);
+        }
     }
     return glyph;
-}
-
-// Loads a code's glyph at the layout size for its advance, then at the drawn size for its
-// picture, which goes into the atlas. A glyph FreeType cannot load or render stays absent.
-void SdlText::Rasterise(uint8_t code, Glyph* glyph) {
-    const FT_UInt index = FT_Get_Char_Index(face_, static_cast<FT_ULong>(code));
-    if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0) return;
-    const int advance = Pixels(face_->glyph->advance.x);
-    if (drawSize_ != layoutSize_) {
-        const bool loaded =
-            FT_Activate_Size(drawSize_) == 0 && FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) == 0;
-        FT_Activate_Size(layoutSize_);
-        if (!loaded) return;
-    }
-    const FT_GlyphSlot slot = face_->glyph;
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
-    const FT_Bitmap& source = slot->bitmap;
-    if (source.pixel_mode != FT_PIXEL_MODE_GRAY && source.rows * source.width != 0) return;
-
-    glyph->present = true;
-    glyph->advance = advance;
-    glyph->left = slot->bitmap_left;
-    glyph->top = ascent_ * density_ - slot->bitmap_top;
-    Bitmap bitmap;
-    bitmap.w = static_cast<int>(source.width);
-    bitmap.h = static_cast<int>(source.rows);
-    bitmap.coverage.resize(static_cast<size_t>(bitmap.w) * bitmap.h);
-    const int levels = std::max(2, static_cast<int>(source.num_grays));
-    for (int y = 0; y < bitmap.h; ++y) {
-        const unsigned char* row = source.buffer + static_cast<ptrdiff_t>(y) * source.pitch;
-        for (int x = 0; x < bitmap.w; ++x)
-            bitmap.coverage[static_cast<size_t>(y) * bitmap.w + x] =
-                static_cast<uint8_t>(row[x] * 255 / (levels - 1));
-    }
-    Place(bitmap, glyph);
 }
 
 void SdlText::ResetAtlas() {
@@ -164,9 +98,9 @@ void SdlText::ResetAtlas() {
 
 // Packs a glyph's bitmap into the atlas row by row: on the current shelf, else on a new one
 // below it, the atlas growing to hold it.
-void SdlText::Place(const Bitmap& bitmap, Glyph* glyph) {
-    if (bitmap.w == 0 || bitmap.h == 0) return;
-    const int w = std::min(bitmap.w, kAtlasWidth);
+void SdlText::Place(const GlyphImage& image, Glyph* glyph) {
+    if (image.width == 0 || image.height == 0) return;
+    const int w = std::min(image.width, kAtlasWidth);
     if (shelfX_ + w > kAtlasWidth) {
         shelfX_ = 0;
         shelfY_ += shelfH_ + kGap;
@@ -175,15 +109,15 @@ void SdlText::Place(const Bitmap& bitmap, Glyph* glyph) {
     glyph->x = shelfX_;
     glyph->y = shelfY_;
     glyph->w = w;
-    glyph->h = bitmap.h;
+    glyph->h = image.height;
     shelfX_ += w + kGap;
-    shelfH_ = std::max(shelfH_, bitmap.h);
+    shelfH_ = std::max(shelfH_, image.height);
     if (shelfY_ + shelfH_ > atlasH_) {
         atlasH_ = shelfY_ + shelfH_;
         atlas_.resize(static_cast<size_t>(atlasW_) * atlasH_, 0);
     }
     for (int row = 0; row < glyph->h; ++row)
-        std::copy_n(bitmap.coverage.begin() + static_cast<ptrdiff_t>(row) * bitmap.w, w,
+        std::copy_n(image.coverage.begin() + static_cast<ptrdiff_t>(row) * image.width, w,
                     atlas_.begin() + static_cast<ptrdiff_t>(glyph->y + row) * atlasW_ + glyph->x);
     atlasChanged_ = true;
 }

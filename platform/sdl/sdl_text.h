@@ -1,22 +1,22 @@
-// Text for the SDL platform: a TrueType font whose glyphs FreeType rasterises
-// into a glyph atlas as each is first measured or drawn (the title has no text,
-// so opening the font costs the start-up little), or the built-in 8 x 16 font.
-// On a denser screen the glyphs are rasterised at `density` times the size, and
-// laid out with the metrics of the game's own size, so that no text moves. Each
-// byte of a string is one character code (0..255, Latin-1); codes the font
-// lacks are skipped.
+// Text for the SDL platform: a font's glyphs (platform/glyphs.h: FreeType's on the
+// desktop, the build's glyph files in the browser) put into a glyph atlas as each
+// is first measured or drawn (the title has no text, so opening the font costs the
+// start-up little), or the built-in 8 x 16 font. On a denser screen the glyphs are
+// drawn at `density` times the size, and laid out with the metrics of the game's
+// own size, so that no text moves. Each byte of a string is one character code
+// (0..255, Latin-1); codes the font lacks are skipped.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/glyphs.h"
+
 struct SDL_Renderer;
 struct SDL_Texture;
-struct FT_LibraryRec_;
-struct FT_FaceRec_;
-struct FT_SizeRec_;
 
 namespace tav {
 
@@ -29,8 +29,11 @@ public:
 
     // Opens a font file at a pixel size (in game pixels; the glyphs drawn at
     // density screen pixels per game pixel); a size the face refuses is retried
-    // one pixel smaller. False (and nothing changes) when the file is no font.
-    bool OpenTrueType(const std::string& file, int faceIndex, int pixelSize, int density = 1);
+    // one pixel smaller. False (and nothing changes, *why said) when the file is no font.
+    bool OpenTrueType(const std::string& file, int faceIndex, int pixelSize, int density = 1,
+                      std::string* why = nullptr);
+    // Switches to the glyphs of a source.
+    void Use(std::unique_ptr<GlyphSource> source);
     // Switches to the built-in 8 x 16 font.
     void UseBuiltin();
 
@@ -59,22 +62,12 @@ private:
         int x = 0, y = 0, w = 0, h = 0;  // place in the atlas
         // left, top, w and h are in the atlas's pixels: density_ to a game pixel.
     };
-    struct Bitmap {
-        int w = 0, h = 0;
-        std::vector<uint8_t> coverage;
-    };
-
-    // The glyph of a code, looked up and rasterised into the atlas on first use.
+    // The glyph of a code, looked up and put into the atlas on first use.
     const Glyph& Find(uint8_t code);
-    void Rasterise(uint8_t code, Glyph* glyph);
-    void Place(const Bitmap& bitmap, Glyph* glyph);
+    void Place(const GlyphImage& image, Glyph* glyph);
     void ResetAtlas();
-    void CloseFace();
 
-    FT_LibraryRec_* library_ = nullptr;
-    FT_FaceRec_* face_ = nullptr;
-    FT_SizeRec_* layoutSize_ = nullptr;  // the game's own size: advances and metrics
-    FT_SizeRec_* drawSize_ = nullptr;    // density times that: the glyphs' pictures
+    std::unique_ptr<GlyphSource> source_;  // none for the built-in font
     std::array<Glyph, 256> glyphs_;
     int lineHeight_ = 0;
     int ascent_ = 0;

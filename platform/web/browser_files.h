@@ -10,6 +10,7 @@ namespace tav {
 
 inline constexpr const char* kSharedData = "/share/games/tavrimo/Data";
 inline constexpr const char* kPlayerRoot = "/save";
+// The font the site carries, as its glyph files beside this name (platform/web/font_glyphs.cpp).
 inline constexpr const char* kBundledFontFile = "/share/fonts/LiberationSans-Regular.ttf";
 
 // Copies the player's folder to IndexedDB. A write is only in memory until then; the copy

@@ -65,6 +65,9 @@ void BrowserPlatform::OpenFont() {
     if (pendingFont_.empty()) return;
     SdlPlatform::LoadFont(pendingFont_, pendingFontSize_);
     pendingFont_.clear();
+    // The site's font is its glyph files: without them the text is the built-in font's.
+    if (UsingBuiltinFont())
+        std::cerr << "Tavrimo: no font: " << FontError() << "; the text is the built-in font's\n";
 }
 
 SoundId BrowserPlatform::LoadSound(const std::string& path, std::string* error) {

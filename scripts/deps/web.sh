@@ -64,7 +64,8 @@ copy_of() {
 }
 
 # Configures, builds and installs one CMake project into the prefix. Built for size (-Os):
-# every byte of the libraries is downloaded on the game's first visit.
+# every byte of the libraries is downloaded on the game's first visit. C flags of its own
+# for one library in $extra_cflags.
 cmake_build() {
     local src=$1 build=$2
     shift 2
@@ -75,7 +76,7 @@ cmake_build() {
         -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_FIND_ROOT_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF \
-        -DCMAKE_C_FLAGS="-ffile-prefix-map=$scratch/= -ffile-prefix-map=$TAV_DEPS_SRC/=" \
+        -DCMAKE_C_FLAGS="-ffile-prefix-map=$scratch/= -ffile-prefix-map=$TAV_DEPS_SRC/= ${extra_cflags:-}" \
         "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
     cmake --build "$build" -j "$jobs" >>"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
     cmake --install "$build" >>"$build.log" 2>&1
@@ -111,7 +112,12 @@ cmake_build "$(copy_of libvorbis-dev)" "$scratch/vorbis" \
 
 echo "deps: FreeType" >&2
 # Only what the game's TrueType font needs: the TrueType driver and its tables, the smooth
-# renderer and the auto-hinter. The other font formats' drivers stay out of the program.
+# renderer and the auto-hinter. The other font formats' drivers stay out. The program itself
+# has no FreeType: the glyph file tool (tools/make_glyphs.cpp) runs it under Node as the site
+# is built, and its glyphs must be the desktop's. FreeType's smooth renderer flattens curves
+# one way on x86-64 and arm64 (where SSE2 or 64 bits are the CPU's) and another way elsewhere,
+# which moves a glyph's coverage by a level here and there: with SSE2 (Emscripten's, in
+# WebAssembly's SIMD, which Node has) it takes the desktops' way.
 freetype=$(copy_of libfreetype-dev)
 cat >"$freetype/include/freetype/config/ftmodule.h" <<'MODULES'
 FT_USE_MODULE( FT_Module_Class, autofit_module_class )
@@ -119,7 +125,7 @@ FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 MODULES
-cmake_build "$freetype" "$scratch/freetype" \
+extra_cflags="-msimd128 -msse2" cmake_build "$freetype" "$scratch/freetype" \
     -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 

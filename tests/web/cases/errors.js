@@ -1,8 +1,9 @@
 // What the page says when the game cannot run: a data package that fails to download, a
-// browser without WebAssembly or without WebGL.
+// browser without WebAssembly or without WebGL; and a font's glyph file missing or cut short.
 'use strict';
 const path = require('path');
-const { folders, ARGS, launchBrowser, serve, check, log } = require('../helpers');
+const { folders, ARGS, launchBrowser, serve, Failure, check, log, openGame, toHighScores, shot,
+  differing } = require('../helpers');
 
 const tests = [];
 const test = (name, run) => tests.push({ name, run });
@@ -22,6 +23,50 @@ test('a missing .data file: the page says so', async ({ browser, site }) => {
   } finally {
     await context.close();
     await broken.close();
+  }
+});
+
+// The font is its glyph files in the program's data package (cmake/web.cmake); the package's
+// list of its files is changed on the way, so that the one at 1x is not there, or is cut short
+// inside its glyph table. Either way the game goes on with its built-in font, and says why.
+test('a glyph file missing or cut short: the built-in font, and the console says why', async ({ browser, server }) => {
+  if (!folders.linux) throw new Failure('no Linux screens to compare with (tests/web/run.sh takes them)');
+  const file = '/share/fonts/LiberationSans-Regular-18px-1x.glyphs';
+  const entry = new RegExp(`("?filename"?:\\s*")${file.replace(/[.]/g, '\\.')}(",\\s*"?start"?:\\s*)(\\d+)(,\\s*"?end"?:\\s*)(\\d+)`);
+  const cases = [
+    { what: 'missing', edit: (m, a, s, start, e, end) => `${a}${file}.gone${s}${start}${e}${end}`,
+      why: 'cannot read it' },
+    { what: 'cut short', edit: (m, a, s, start, e) => `${a}${file}${s}${start}${e}${Number(start) + 40}`,
+      why: 'cut short in its glyph table' },
+  ];
+  for (const { what, edit, why } of cases) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+    let edited = 0;
+    await context.route('**/*.js', async (route) => {
+      const response = await route.fetch();
+      const body = await response.text();
+      if (!entry.test(body)) return route.fulfill({ response, body });
+      edited++;
+      return route.fulfill({ response, body: body.replace(entry, edit) });
+    });
+    const page = await context.newPage();
+    const lines = [], errors = [];
+    page.on('console', (message) => lines.push(message.text()));
+    page.on('pageerror', (error) => errors.push(error.message));
+    try {
+      await openGame(page, server.url);
+      await toHighScores(page);
+      check(edited > 0, `${what}: the package's list of files was changed (in ${edited} responses)`);
+      const said = `Tavrimo: no font: ${file}: ${why}; the text is the built-in font's`;
+      log(`  ${what}: the console says ${JSON.stringify(lines.filter((l) => l.includes('font')))}`);
+      check(lines.includes(said), `${what}: the console says "${said}"`);
+      check(errors.length === 0, `${what}: no error on the page (${errors.join('; ')})`);
+      const scores = await shot(page, `glyphs-${what.replace(' ', '-')}-highscores`);
+      const n = differing(scores, path.join(folders.linux, 'highscores.png'), [], `glyphs-${what.replace(' ', '-')}-diff`);
+      check(n > 0, `${what}: the high-score table's text is in another font (${n} pixels differ from the Linux build's)`);
+    } finally {
+      await context.close();
+    }
   }
 });
 
