@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool usable = size > 0 && data[0] <= 3;
     ResetAllGlobals();
     {
-        fuzz::CerrCapture err;
+        StderrCapture err;
         LoadOptions();
         FUZZ_CHECK(err.Lines() == (usable ? 0 : 1));
-        FUZZ_CHECK(usable || err.Mentions("Data/OPT"));
+        FUZZ_CHECK(usable || err.Text().find("Data/OPT") != std::string::npos);
     }
     FUZZ_CHECK(volumeLevel == (usable ? data[0] : 1));
 

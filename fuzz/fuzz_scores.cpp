@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ResetAllGlobals();
     {
-        fuzz::CerrCapture err;
+        StderrCapture err;
         ScoreEntry::LoadScores();
         FUZZ_CHECK(err.Lines() == (damaged ? 1 : 0));
-        FUZZ_CHECK(!damaged || err.Mentions("Data/H.score"));
+        FUZZ_CHECK(!damaged || err.Text().find("Data/H.score") != std::string::npos);
     }
     const std::vector<Entry> loaded = Table();
     FUZZ_CHECK(loaded.size() == 5);
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ResetAllGlobals();
     {
-        fuzz::CerrCapture err;
+        StderrCapture err;
         ScoreEntry::LoadScores();
         FUZZ_CHECK(err.Lines() == 0);
     }

@@ -1,5 +1,6 @@
 // Shared pieces of the fuzz targets: a private working folder for the file
-// readers, a check that stops the run with a message, and a quiet std::cerr.
+// readers and a check that stops the run with a message; the capture of standard error is
+// the tests' own (tests/stderr_capture.h).
 #pragma once
 
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+
+#include "tests/stderr_capture.h"
 
 namespace tav::fuzz {
 
@@ -55,27 +58,5 @@ inline std::string ReadFile(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-// Collects what the game writes to std::cerr during one run of a target.
-class CerrCapture {
-public:
-    CerrCapture() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old_); }
-    CerrCapture(const CerrCapture&) = delete;
-    CerrCapture& operator=(const CerrCapture&) = delete;
-
-    int Lines() const {
-        int lines = 0;
-        for (const char ch : buffer_.str()) lines += ch == '\n';
-        return lines;
-    }
-    bool Mentions(const std::string& text) const {
-        return buffer_.str().find(text) != std::string::npos;
-    }
-
-private:
-    std::ostringstream buffer_;
-    std::streambuf* old_;
-};
 
 }  // namespace tav::fuzz

@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/decode.h"
@@ -26,7 +25,11 @@ struct Reader {
 
 void OnError(png_structp png, png_const_charp message) {
     auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
-    std::snprintf(reader->message, sizeof reader->message, "%s", message);
+    // Cut to the buffer, as snprintf would: the C library's printf would bring its whole
+    // number formatting into the browser's program for this one copy.
+    const size_t length = ::strnlen(message, sizeof reader->message - 1);
+    std::memcpy(reader->message, message, length);
+    reader->message[length] = '\0';
     png_longjmp(png, 1);
 }
 

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 
 #include "platform/layout.h"
 #include "platform/machine_files.h"
 
 namespace tav {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,7 +40,7 @@ bool IsPlayerFile(const std::string& gamePath) {
 std::string MapPath(const std::string& gamePath) {
     const std::optional<std::string> rest = InsideData(gamePath);
     std::string path = rest ? *rest : gamePath;
-    const char separator = static_cast<char>(fs::path::preferred_separator);
+    const char separator = kMachineSeparator;
     for (char& ch : path)
         if (ch == '\\') ch = separator;
     if (!rest) return path;
@@ -52,24 +49,22 @@ std::string MapPath(const std::string& gamePath) {
     return (InReadOnlyFolder(*rest) ? layout.dataFolder : layout.playerFolder) + separator + path;
 }
 
-PathKind QueryPath(const std::string& gamePath) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(MachinePath(MapPath(gamePath)), ec);
-    if (ec || !fs::exists(status)) return PathKind::Nothing;
-    return fs::is_directory(status) ? PathKind::Folder : PathKind::File;
-}
+PathKind QueryPath(const std::string& gamePath) { return QueryMachinePath(MapPath(gamePath)); }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& gamePath) {
     if (QueryPath(gamePath) != PathKind::File) return std::nullopt;
-    std::ifstream in(MachinePath(MapPath(gamePath)), std::ios::binary);
+    std::FILE* in = OpenToRead(MapPath(gamePath));
     if (!in) return std::nullopt;
     // A block at a time: a character at a time costs the browser build a good part of the
     // pictures' loading.
     std::vector<uint8_t> bytes;
-    char block[16384];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        bytes.insert(bytes.end(), block, block + in.gcount());
-    if (in.bad()) return std::nullopt;
+    uint8_t block[16384];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return std::nullopt;
     return bytes;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 namespace tav {
 
@@ -32,11 +31,13 @@ double ParseScale(const char* text) {
 }
 
 double ScaleFromResources(const std::string& resources) {
-    std::istringstream lines(resources);
-    std::string line;
     const std::string key = "Xft.dpi:";
     double scale = 0;
-    while (std::getline(lines, line)) {
+    for (size_t start = 0; start < resources.size();) {
+        size_t end = resources.find('\n', start);
+        if (end == std::string::npos) end = resources.size();
+        const std::string line = resources.substr(start, end - start);
+        start = end + 1;
         if (line.compare(0, key.size(), key) != 0) continue;
         const double dpi = ReadNumber(line.substr(key.size()));
         if (dpi > 0) scale = std::clamp(dpi / 96.0, kMinScale, kMaxScale);  // the last one counts

@@ -1,11 +1,11 @@
 #include "shell/frame_loop.h"
 
 #include <cstdlib>
-#include <iostream>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/report.h"
 #include "rules/board.h"
 #include "rules/piece.h"
 #include "shell/screens.h"
@@ -50,7 +50,7 @@ const SoundToLoad kSounds[] = {
 std::vector<void (*)()> exitHooks;
 
 bool ReportStartFailure(const std::string& what, const std::string& why) {
-    std::cerr << "Tavrimo: " << what << ": " << why << "\n";
+    Report(what + ": " + why);
     return false;
 }
 

@@ -1,10 +1,10 @@
 #include "storage/score_table.h"
 
-#include <iostream>
 #include <optional>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/report.h"
 #include "ui/globals.h"
 
 namespace tav {
@@ -69,8 +69,8 @@ std::vector<uint8_t> EncodeTable() {
 void SaveFile(const char* gamePath, const char* what, const std::vector<uint8_t>& bytes) {
     std::string why;
     if (WriteFileAtomically(gamePath, bytes, &why)) return;
-    std::cerr << "Tavrimo: cannot write the " << what << " " << MapPath(gamePath) << " (" << why
-              << "); the old file was kept\n";
+    Report(std::string("cannot write the ") + what + " " + MapPath(gamePath) + " (" + why +
+           "); the old file was kept");
 }
 
 }  // namespace
@@ -93,8 +93,8 @@ void ScoreEntry::LoadScores() {
             AddScore(kDefaultName, kDefaultStep * k);
     } else if (!AddRecordsFromFile()) {
         PadWithDefaults();
-        std::cerr << "Tavrimo: the score file " << MapPath(kScorePath)
-                  << " is damaged or cannot be read; the default table was used\n";
+        Report("the score file " + MapPath(kScorePath) +
+               " is damaged or cannot be read; the default table was used");
     }
     SortScores();
 }
@@ -127,9 +127,9 @@ void LoadOptions() {
         volumeLevel = (*bytes)[0];
         return;
     }
-    std::cerr << "Tavrimo: the options file " << MapPath(kOptionsPath)
-              << " is empty, damaged or cannot be read; the volume stays at " << volumeLevel
-              << "\n";
+    Report("the options file " + MapPath(kOptionsPath) +
+           " is empty, damaged or cannot be read; the volume stays at " +
+           std::to_string(volumeLevel));
 }
 
 void SaveOptions() {

@@ -186,7 +186,7 @@ TEST_F(StartUpTest, FontPathFollowsWindir) {
 TEST_F(StartUpTest, AMissingResourceStopsStartUpBeforeAnythingIsWritten) {
     for (const std::string bad : {"Data\\gfx\\TileSet.png", "Data\\sfx\\mhmh.ogg"}) {
         fake.failingPaths = {bad};
-        CerrCapture captured;
+        StderrCapture captured;
         EXPECT_FALSE(StartUp(fake));
         EXPECT_NE(captured.Text().find(bad), std::string::npos) << captured.Text();
         EXPECT_EQ(captured.Lines(), 1) << captured.Text();
@@ -199,7 +199,7 @@ TEST_F(StartUpTest, AMissingResourceStopsStartUpBeforeAnythingIsWritten) {
     fake.windowTitle.clear();
     fake.loadedImages.clear();
     {
-        CerrCapture captured;
+        StderrCapture captured;
         EXPECT_FALSE(StartUp(fake));
         EXPECT_EQ(captured.Text(),
                   "Tavrimo: cannot find the game's files: neither A nor B is a folder\n");
@@ -210,7 +210,7 @@ TEST_F(StartUpTest, AMissingResourceStopsStartUpBeforeAnythingIsWritten) {
     }
     fake.folderError.clear();
     fake.windowFails = true;
-    CerrCapture captured;
+    StderrCapture captured;
     EXPECT_FALSE(StartUp(fake));
     EXPECT_NE(captured.Text().find("window"), std::string::npos);
 }

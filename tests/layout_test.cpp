@@ -56,7 +56,8 @@ TEST_F(LayoutTest, DataBesideTheProgramIsPortableEvenWhenInstalledDataExists) {
 TEST_F(LayoutTest, InstalledDataIsFoundFromTheProgramsFolder) {
     MakeInstalled();
     // The program folder as SDL gives it, with a trailing slash, and as a plain path.
-    const std::string folders[] = {program.string() + "/", program.string()};
+    const std::string folders[] = {program.string() + "/", program.string(),
+                                   program.string() + "/./", program.string() + "/../games"};
     for (const std::string& folder : folders) {
         const std::optional<Layout> layout = ChooseLayout({folder, "", "/home/ann"}, &error);
         ASSERT_HAS_VALUE(layout) << error;
@@ -76,6 +77,9 @@ TEST_F(LayoutTest, ThePlayersFolderFollowsXdgDataHomeOrElseHome) {
         {"", "/home/ann", "/home/ann/.local/share/tavrimo"},
         {"/xdg/data", "/home/ann", "/xdg/data/tavrimo"},
         {"/xdg/data/", "/home/ann", "/xdg/data/tavrimo"},
+        {"//xdg/./data//", "/home/ann", "/xdg/data/tavrimo"},
+        {"/xdg/old/../data/.", "/home/ann", "/xdg/data/tavrimo"},
+        {"/../xdg/data/..", "/home/ann", "/xdg/tavrimo"},
         {"relative/data", "/home/ann", "/home/ann/.local/share/tavrimo"},
         {"/xdg", "", "/xdg/tavrimo"},
         {"", "", ""},
@@ -137,7 +141,7 @@ TEST_F(LayoutTest, InstalledSavesGoToThePlayersFolderOnly) {
 
     ScoreEntry::AddScore("ABC", 60000);
     volumeLevel = 3;
-    CerrCapture captured;
+    StderrCapture captured;
     ScoreEntry::SaveScores();
     SaveOptions();
     EXPECT_EQ(captured.Text(), "");
@@ -167,7 +171,7 @@ TEST_F(LayoutTest, APlayersFolderThatCannotBeMadeIsReportedPerSave) {
     const std::string player = (root / "blocked" / "tavrimo").string();
 
     ScoreEntry::LoadScores();
-    CerrCapture captured;
+    StderrCapture captured;
     ScoreEntry::SaveScores();
     SaveOptions();
     EXPECT_EQ(captured.Lines(), 2) << captured.Text();

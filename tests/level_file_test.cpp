@@ -128,7 +128,7 @@ TEST_F(LevelFileTest, AMissingFileOrAFolderIsAnEmptyLevel) {
     fs::create_directories("Data/Level/002.txt");
     for (const int32_t level : {7, 2, 5}) {
         targetsLeft = 5;
-        CerrCapture err;
+        StderrCapture err;
         mainBoard.LoadLevel(level);
         EXPECT_EQ(targetsLeft, 0) << level;
         EXPECT_TRUE(FilledCells().empty()) << level;

@@ -89,7 +89,7 @@ TEST_F(ScoreTableTest, SortIsHighestFirstAndKeepsTheOrderOfEqualPoints) {
 }
 
 TEST_F(ScoreTableTest, WithoutAFileTheDefaultTableIsUsedAndWrittenByteByByte) {
-    CerrCapture err;
+    StderrCapture err;
     ScoreEntry::LoadScores();
     EXPECT_EQ(ListContents(), kDefaultTable);
 
@@ -115,7 +115,7 @@ TEST_F(ScoreTableTest, AFileInTableOrderComesBackByteForByte) {
                                 {std::string("A\xE9\x01", 3), -1},
                                 {"AB", -40}});
     WriteBytes("Data/H.score", file);
-    CerrCapture err;
+    StderrCapture err;
     ScoreEntry::LoadScores();
     ScoreEntry::SaveScores();
     EXPECT_EQ(ReadBytes("Data/H.score"), file);
@@ -174,7 +174,7 @@ TEST_F(ScoreTableTest, AScoreBelowFifthPlaceStaysInTheListButIsNotSaved) {
 TEST_F(ScoreTableTest, OnlyTheFirstFiveRecordsAreReadAndFiveAreWritten) {
     const Table seven = {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}, {"F", 600}, {"G", 700}};
     WriteBytes("Data/H.score", Concat(Records(seven), {0xFF, 0xFF}));  // garbage after is unread
-    CerrCapture err;
+    StderrCapture err;
     ScoreEntry::LoadScores();
     EXPECT_EQ(ListContents(), (Table{{"E", 5}, {"D", 4}, {"C", 3}, {"B", 2}, {"A", 1}}));
     ScoreEntry::SaveScores();
@@ -215,7 +215,7 @@ TEST_F(ScoreTableTest, ADamagedFileKeepsItsCompleteRecordsAndFillsUpWithDefaults
     for (const auto& c : cases) {
         ResetScores();
         WriteBytes("Data/H.score", c.file);
-        CerrCapture err;
+        StderrCapture err;
         ScoreEntry::LoadScores();
         EXPECT_EQ(ListContents(), c.expected) << c.what;
         EXPECT_EQ(err.Lines(), 1) << c.what << ": " << err.Text();
@@ -227,7 +227,7 @@ TEST_F(ScoreTableTest, ADamagedFileKeepsItsCompleteRecordsAndFillsUpWithDefaults
 
 TEST_F(ScoreTableTest, AFolderAtTheScorePathGivesTheDefaultTableAndOneLine) {
     fs::create_directories("Data/H.score");
-    CerrCapture err;
+    StderrCapture err;
     ScoreEntry::LoadScores();
     EXPECT_EQ(ListContents(), kDefaultTable);
     EXPECT_EQ(err.Lines(), 1) << err.Text();
@@ -239,7 +239,7 @@ TEST_F(ScoreTableTest, AScoreFileThatCannotBeReadGivesTheDefaultTable) {
     fs::permissions("Data/H.score", fs::perms::none);
     const FilePermissionsObeyed asAPlayer;
     ASSERT_TRUE(asAPlayer.Ok());
-    CerrCapture err;
+    StderrCapture err;
     ScoreEntry::LoadScores();
     EXPECT_EQ(ListContents(), kDefaultTable);
     EXPECT_EQ(err.Lines(), 1) << err.Text();
@@ -248,7 +248,7 @@ TEST_F(ScoreTableTest, AScoreFileThatCannotBeReadGivesTheDefaultTable) {
 TEST_F(ScoreTableTest, AFailedSaveLeavesWhatWasThereAndSaysSoOnce) {
     ScoreEntry::LoadScores();
     {
-        CerrCapture err;
+        StderrCapture err;
         ScoreEntry::SaveScores();  // no Data folder
         EXPECT_EQ(err.Lines(), 1) << err.Text();
         EXPECT_NE(err.Text().find("Data/H.score"), std::string::npos);
@@ -257,7 +257,7 @@ TEST_F(ScoreTableTest, AFailedSaveLeavesWhatWasThereAndSaysSoOnce) {
     {
         fs::create_directories("Data/H.score");
         WriteText("Data/H.score/inside", "kept");
-        CerrCapture err;
+        StderrCapture err;
         ScoreEntry::SaveScores();  // a folder where the file belongs
         EXPECT_EQ(err.Lines(), 1) << err.Text();
         EXPECT_NE(err.Text().find("Data/H.score"), std::string::npos);
@@ -272,7 +272,7 @@ TEST_F(ScoreTableTest, ASaveCutShortByAFullDiskKeepsTheOldTable) {
     WriteBytes("Data/H.score", old);
     ScoreEntry::LoadScores();
     ScoreEntry::AddScore("PPPPP", 1000000);
-    CerrCapture err;
+    StderrCapture err;
     {
         FileSizeLimit diskFull(20);
         ScoreEntry::SaveScores();
@@ -332,7 +332,7 @@ TEST_F(OptionsTest, TheFirstByteSetsTheVolumeAndBadFilesAreReported) {
         else
             fs::create_directories("Data/OPT");
         volumeLevel = 1;
-        CerrCapture err;
+        StderrCapture err;
         LoadOptions();
         EXPECT_EQ(volumeLevel, c.volume) << c.what;
         EXPECT_EQ(err.Lines(), c.messageLines) << c.what << ": " << err.Text();
@@ -343,7 +343,7 @@ TEST_F(OptionsTest, TheFirstByteSetsTheVolumeAndBadFilesAreReported) {
 }
 
 TEST_F(OptionsTest, WithoutAFileTheVolumeStaysAtOneSilently) {
-    CerrCapture err;
+    StderrCapture err;
     LoadOptions();
     EXPECT_EQ(volumeLevel, 1);
     EXPECT_EQ(err.Text(), "");
@@ -366,7 +366,7 @@ TEST_F(OptionsTest, SaveOptionsWritesExactlyOneByte) {
 TEST_F(OptionsTest, AFailedSaveLeavesWhatWasThereAndSaysSoOnce) {
     volumeLevel = 2;
     {
-        CerrCapture err;
+        StderrCapture err;
         SaveOptions();
         EXPECT_EQ(err.Lines(), 1) << err.Text();
         EXPECT_NE(err.Text().find("Data/OPT"), std::string::npos);
@@ -374,7 +374,7 @@ TEST_F(OptionsTest, AFailedSaveLeavesWhatWasThereAndSaysSoOnce) {
     }
     {
         fs::create_directories("Data/OPT");
-        CerrCapture err;
+        StderrCapture err;
         SaveOptions();
         EXPECT_EQ(err.Lines(), 1) << err.Text();
         EXPECT_TRUE(fs::is_directory("Data/OPT"));

@@ -577,7 +577,7 @@ std::string Soak::Restart() {
     PutLevels(run == 2 ? LevelSet::None : run == 4 ? LevelSet::Some : LevelSet::All);
 
     machine_.ForgetResources();
-    CerrCapture err;
+    StderrCapture err;
     if (!StartUp(machine_)) return "start-up failed: " + err.Text();
     if (err.Lines() != expectedLines) return "start-up wrote to stderr: " + err.Text();
     if (Sorted(TopFive()) != Sorted(expectedTable) || scoreList.size() != 5)
@@ -588,7 +588,7 @@ std::string Soak::Restart() {
 
 TEST_F(Soak, RandomPlayerKeepsTheGameWhole) {
     {
-        CerrCapture err;
+        StderrCapture err;
         ASSERT_TRUE(StartUp(machine_)) << err.Text();
         ASSERT_EQ(err.Lines(), 0) << err.Text();
     }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/game_fixture.h"
+#include "tests/stderr_capture.h"
 
 // ASSERT_TRUE for a std::optional, written as the plain `if` whose failing branch returns that
 // clang-tidy's optional check can follow: the lines after it may use the value. More may be
@@ -57,26 +58,6 @@ public:
 private:
     std::filesystem::path previous_;
     std::filesystem::path folder_;
-};
-
-// Collects everything written to std::cerr while it lives.
-class CerrCapture {
-public:
-    CerrCapture() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old_); }
-    CerrCapture(const CerrCapture&) = delete;
-    CerrCapture& operator=(const CerrCapture&) = delete;
-
-    std::string Text() const { return buffer_.str(); }
-    // Number of complete lines written.
-    int Lines() const {
-        const std::string text = Text();
-        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    }
-
-private:
-    std::ostringstream buffer_;
-    std::streambuf* old_;
 };
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

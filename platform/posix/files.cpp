@@ -1,6 +1,7 @@
 // POSIX (Linux, and the browser's file system): a save is a new file of its own, written,
 // fsync'ed and renamed over the old one; its name carries our process id, so a later start can
 // tell the leftovers of a dead process from those of one still saving.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 #include "platform/files.h"
@@ -18,12 +18,25 @@
 
 namespace tav {
 
-namespace fs = std::filesystem;
-
 // Paths are bytes here; UTF-8 names pass through as they are.
-std::filesystem::path MachinePath(const std::string& path) { return path; }
+const char kMachineSeparator = '/';
+
+PathKind QueryMachinePath(const std::string& path) {
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0) return PathKind::Nothing;
+    return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::File;
+}
+
+std::FILE* OpenToRead(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 
 namespace {
+
+// "/a/b/H.score" -> "/a/b", "/H.score" -> "/", "H.score" -> ".": the folder a file is in.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
@@ -63,14 +76,20 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 bool MakePlayerFolderFor(const std::string& gamePath, std::string* error) {
     const Layout& layout = CurrentLayout();
     if (!layout.makePlayerFolder || !IsPlayerFile(gamePath)) return true;
-    fs::path made;
-    for (const fs::path& part : fs::path(layout.playerFolder)) {
-        made /= part;
-        std::error_code ignored;
-        if (fs::is_directory(made, ignored)) continue;
-        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
-            return Fail(error,
-                        "cannot make the folder " + made.string() + ": " + std::strerror(errno));
+    // Each folder on the way, from the top: "/a", "/a/b", ...
+    const std::string& folder = layout.playerFolder;
+    std::string made = folder.compare(0, 1, "/") == 0 ? "/" : "";
+    for (size_t start = 0; start < folder.size();) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos) end = folder.size();
+        if (end > start) {
+            if (!made.empty() && made.back() != '/') made += '/';
+            made.append(folder, start, end - start);
+            if (QueryMachinePath(made) != PathKind::Folder && ::mkdir(made.c_str(), 0700) != 0 &&
+                errno != EEXIST)
+                return Fail(error, "cannot make the folder " + made + ": " + std::strerror(errno));
+        }
+        start = end + 1;
     }
     return true;
 }
@@ -84,9 +103,7 @@ void CopyMode(const std::string& from, int toFd) {
 // Makes the rename itself durable; a failure here loses nothing already
 // written, so it is not reported.
 void SyncFolder(const std::string& path) {
-    std::string folder = fs::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -99,19 +116,22 @@ bool ProcessEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 }  // namespace
 
 int RemoveLeftoverSaves(const std::string& gamePath) {
-    const fs::path path(MapPath(gamePath));
-    const std::string base = path.filename().string();
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string path = MapPath(gamePath);
+    const std::string base = path.substr(path.rfind('/') + 1);
+    const std::string folder = FolderOf(path);
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return 0;
     int removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto pid = static_cast<pid_t>(LeftoverSaveOwner(it->path().filename().string(), base,
-                                                              std::numeric_limits<pid_t>::max()));
+    while (const dirent* entry = ::readdir(listing)) {
+        const auto pid = static_cast<pid_t>(
+            LeftoverSaveOwner(entry->d_name, base, std::numeric_limits<pid_t>::max()));
         if (pid <= 0 || !ProcessEnded(pid)) continue;
+        const std::string leftover = (folder == "/" ? "" : folder) + "/" + entry->d_name;
         struct stat info = {};
-        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+        if (::lstat(leftover.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(leftover.c_str()) == 0) ++removed;
     }
+    ::closedir(listing);
     return removed;
 }
 

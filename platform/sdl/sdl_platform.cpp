@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 
 #include "platform/decode.h"
 #include "platform/desktop_scale.h"
@@ -87,9 +86,14 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     return renderer;
 }
 
-// "Data\fonts\Arial.ttf" -> "Arial": the family a font file is named after.
+// "Data\fonts\Arial.ttf" -> "Arial": the family a font file is named after, its name
+// without the last extension.
 std::string FamilyOf(const std::string& path) {
-    return std::filesystem::path(MapPath(path)).stem().string();
+    const std::string mapped = MapPath(path);
+    const std::string name = mapped.substr(mapped.find_last_of("/\\") + 1);
+    const size_t dot = name.rfind('.');
+    if (name == ".." || dot == std::string::npos || dot == 0) return name;
+    return name.substr(0, dot);
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include "platform/desktop_scale.h"
+#include "platform/report.h"
 #include "platform/sdl/window_icon.h"
 
 namespace tav {
@@ -79,7 +79,7 @@ void SdlWindow::SetIcon() {
     std::string why;
     std::vector<uint32_t> pixels = WindowIconPixels(&why);
     if (pixels.empty()) {
-        std::cerr << "Tavrimo: no window icon: " << why << "\n";
+        Report("no window icon: " + why);
         return;
     }
     SDL_Surface* icon =

@@ -3,9 +3,8 @@
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 
-#include <iostream>
-
 #include "platform/files.h"
+#include "platform/report.h"
 
 namespace tav {
 
@@ -91,7 +90,7 @@ bool BrowserPlatform::DecodeSounds() {
         std::string error;
         const SoundId sound = SdlPlatform::LoadSound(pendingSounds_[i], &error);
         if (sound != static_cast<SoundId>(i)) {
-            std::cerr << "Tavrimo: cannot load " << pendingSounds_[i] << ": " << error << "\n";
+            Report("cannot load " + pendingSounds_[i] + ": " + error);
             soundsOk_ = false;
         }
     }

@@ -3,6 +3,7 @@
 // table or the new one is on disk whole at every moment. Its name carries our process id, so
 // a later start can tell the leftovers of a dead process from those of one still saving.
 // Paths are UTF-8 in the game and wide in every call to the system.
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -20,6 +21,17 @@ namespace tav {
 namespace fs = std::filesystem;
 
 std::filesystem::path MachinePath(const std::string& path) { return fs::path(Widen(path)); }
+
+const char kMachineSeparator = '\\';
+
+// As the standard library's own std::filesystem::status does here: _wstat64.
+PathKind QueryMachinePath(const std::string& path) {
+    struct _stat64 info = {};
+    if (::_wstat64(Widen(path).c_str(), &info) != 0) return PathKind::Nothing;
+    return (info.st_mode & _S_IFMT) == _S_IFDIR ? PathKind::Folder : PathKind::File;
+}
+
+std::FILE* OpenToRead(const std::string& path) { return ::_wfopen(Widen(path).c_str(), L"rb"); }
 
 namespace {
 

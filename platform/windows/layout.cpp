@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "platform/machine_files.h"
 #include "platform/windows/layout_choice.h"
 #include "platform/windows/text.h"
 

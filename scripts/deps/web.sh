@@ -38,7 +38,8 @@ toolchain=$root/cmake/web/toolchain.cmake
 key=$({
     tav_sources_key
     emcc --version | head -n 1
-    cat "$here/web.sh" "$here/web-sdl2/CMakeLists.txt" "$here/web-sdl2/canvas-size.patch" \
+    cat "$here/web.sh" "$here/web-sdl2/CMakeLists.txt" "$here/web-sdl2/config.h" \
+        "$here/web-sdl2/canvas-size.patch" \
         "$shaders_patch" "$toolchain" "$root/cmake/web/node.sh"
 } | sha256sum | cut -c1-16)
 prefix=$TAV_DEPS_CACHE/web-$key
