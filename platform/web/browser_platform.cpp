@@ -66,7 +66,7 @@ void BrowserPlatform::OpenFont() {
     pendingFont_.clear();
     // The site's font is its glyph files: without them the text is the built-in font's.
     if (UsingBuiltinFont())
-        std::cerr << "Tavrimo: no font: " << FontError() << "; the text is the built-in font's\n";
+        Report("no font: " + FontError() + "; the text is the built-in font's");
 }
 
 SoundId BrowserPlatform::LoadSound(const std::string& path, std::string* error) {
