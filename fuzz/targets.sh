@@ -10,6 +10,7 @@ seeds_of() {
     byte_reader) echo "$root/Data/Level $root/fuzz/seeds/scores" ;;
     png) echo "$root/Data/gfx" ;;
     ogg) echo "$root/Data/sfx" ;;
+    samples) echo "$root/fuzz/seeds/samples" ;;
   esac
 }
 
