@@ -53,9 +53,9 @@ add_custom_target(web_pictures ALL DEPENDS ${TAV_WEB_PICTURE_PACKAGES})
 
 # The sounds as the site carries them: each .ogg decoded here, by the libvorbis built for the
 # browser, under Node, into the samples the program plays (platform/decode.h), so the program
-# needs no Vorbis decoder: 50 kB less of it to download and compile before the first frame,
-# for 50 kB more of sounds (gzipped) after it. All in one step into a folder of their own,
-# which then holds no other file.
+# needs no Vorbis decoder: 127 kB less of it to download (70 kB gzipped) and compile before the
+# first frame, for 72 kB more of sounds (gzipped) to download after it (2027-01-04). All in one
+# step into a folder of their own, which then holds no other file.
 file(GLOB TAV_WEB_SOUNDS_IN CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/sfx/*.ogg)
 add_executable(tav_sound_samples ${CMAKE_SOURCE_DIR}/tools/sound_samples.cpp)
 # The libraries are static: each one's own dependencies follow it.

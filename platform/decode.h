@@ -79,7 +79,8 @@ bool DecodeOgg(const std::vector<uint8_t>& bytes, DecodedSound* out, std::string
 // before it (3a - 3b + c, 0 before the start), modulo 2^16, zigzagged (0, -1, 1, -2 ... to
 // 0, 1, 2, 3 ...), all the low bytes first, then all the high bytes. Nearby samples differ
 // little, so the high bytes are mostly 0 or 255: the host's gzip takes the 220 kB of the
-// game's six sounds to 93 kB, against 181 kB for the plain samples.
+// game's six sounds to 94 kB, against 181 kB for the plain samples (and 22 kB for the .ogg
+// files, whose codebooks are alike).
 std::vector<uint8_t> PackSamples(const DecodedSound& sound);
 // The sound PackSamples packed. False with *error on anything else; never reads out of
 // bounds. Any bytes it accepts are exactly what PackSamples gives for the sound.
