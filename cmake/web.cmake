@@ -81,6 +81,39 @@ foreach(density 1 2 3)
 endforeach()
 add_custom_target(web_glyphs DEPENDS ${TAV_WEB_GLYPH_FILES})
 
+# The sounds as the site carries them: each .ogg decoded here, by the libvorbis built for the
+# browser, under Node, into the samples the program plays (platform/decode.h), so the program
+# needs no Vorbis decoder: 127 kB less of it to download (70 kB gzipped) and compile before the
+# first frame, for 72 kB more of sounds (gzipped) to download after it (2027-01-04). All in one
+# step into a folder of their own, which then holds no other file.
+file(GLOB TAV_WEB_SOUNDS_IN CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/sfx/*.ogg)
+add_executable(tav_sound_samples ${CMAKE_SOURCE_DIR}/tools/sound_samples.cpp)
+# The libraries are static: each one's own dependencies follow it.
+target_link_libraries(tav_sound_samples PRIVATE tav_decode_ogg tav_platform_core
+  -L${TAV_WEB_DEPS}/lib vorbisfile vorbis ogg)
+# As the program decoded them: for size, from the same libraries.
+target_compile_options(tav_decode_ogg PRIVATE -Oz)
+# Node reads and writes the machine's files; the program is compiled as it starts (Debian
+# 12's Emscripten would fetch() it, which Node cannot do for a file).
+target_link_options(tav_sound_samples PRIVATE -sENVIRONMENT=node -sNODERAWFS=1
+  -sWASM_ASYNC_COMPILATION=0)
+set(TAV_WEB_SOUNDS_DIR ${CMAKE_BINARY_DIR}/sfx)
+set(sound_args)
+set(TAV_WEB_SOUNDS)
+foreach(sound IN LISTS TAV_WEB_SOUNDS_IN)
+  get_filename_component(name ${sound} NAME_WE)
+  list(APPEND sound_args ${sound} ${TAV_WEB_SOUNDS_DIR}/${name}.samples)
+  list(APPEND TAV_WEB_SOUNDS ${TAV_WEB_SOUNDS_DIR}/${name}.samples)
+endforeach()
+# The target's name runs the program under Node (CMAKE_CROSSCOMPILING_EMULATOR).
+add_custom_command(OUTPUT ${TAV_WEB_SOUNDS}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${TAV_WEB_SOUNDS_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TAV_WEB_SOUNDS_DIR}
+  COMMAND tav_sound_samples ${sound_args}
+  DEPENDS tav_sound_samples ${TAV_WEB_SOUNDS_IN}
+  COMMENT "Decoding the sounds for the site")
+add_custom_target(web_sounds DEPENDS ${TAV_WEB_SOUNDS})
+
 # The platform and the loop are compiled in with main(), not taken from a library: the
 # functions they export to the page (EMSCRIPTEN_KEEPALIVE) are then always linked.
 add_executable(tavrimo main_web.cpp ${TAV_WEB_PROGRAM_SOURCES})
@@ -89,8 +122,8 @@ foreach(target tavrimo tav_game tav_sdl tav_platform_core)
   target_compile_options(${target} PRIVATE -Oz)
 endforeach()
 # The libraries are static: each one's own dependencies follow it.
-target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2
-  vorbisfile vorbis ogg png16 z)
+target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2 png16 z)
+add_dependencies(tavrimo web_sounds)
 set_target_properties(tavrimo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TAV_SITE_DIR})
 # The program's JavaScript (Emscripten's runtime, its OpenGL and file system, SDL's browser
 # parts, platform/web/pre.js) goes through Closure Compiler, which renames what the page never
@@ -120,15 +153,15 @@ target_link_options(tavrimo PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library_funcs.json
   -lidbfs.js
   "SHELL:--pre-js ${web_dir}/pre.js"
-  # The sounds and levels where the installed layout has them, and the font's glyphs; the
-  # pictures come in a package of their own, above.
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/sfx@/share/games/tavrimo/Data/sfx"
+  # The sounds (their samples, above) and levels where the installed layout has them, and
+  # the font's glyphs; the pictures come in a package of their own, above.
+  "SHELL:--preload-file ${TAV_WEB_SOUNDS_DIR}@/share/games/tavrimo/Data/sfx"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/Level@/share/games/tavrimo/Data/Level"
   ${TAV_WEB_GLYPH_PRELOADS})
 add_dependencies(tavrimo web_glyphs)
 # Only what the package holds.
-file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/sfx/*
-  ${CMAKE_SOURCE_DIR}/Data/Level/*)
+file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/Level/*)
+list(APPEND TAV_WEB_DATA ${TAV_WEB_SOUNDS})
 add_custom_command(TARGET tavrimo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DDATA=${TAV_SITE_DIR}/tavrimo.data -DSCRIPT=${TAV_SITE_DIR}/tavrimo.js
     -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake

@@ -4,7 +4,7 @@
 #
 #   bash fuzz/long_run.sh [target ...]
 #
-# Targets: png ogg level scores options byte_reader glyphs (all when none named),
+# Targets: png ogg level scores options byte_reader glyphs samples (all when none named),
 # two at a time, each under `nice -n 19`. A target stops once libFuzzer's
 # `cov` and `ft` have not grown for QUIET CPU-minutes and it has had at least
 # CPU CPU-minutes. CPU time of the fuzzer process is what counts, not wall
@@ -28,7 +28,7 @@ max_wall_minutes=${FUZZ_MAX_WALL_MINUTES:-0}
 jobs=${FUZZ_JOBS:-2}
 targets=("$@")
 # The slow decoders first, so that they get the most time.
-[ ${#targets[@]} -gt 0 ] || targets=(png ogg level scores options byte_reader glyphs)
+[ ${#targets[@]} -gt 0 ] || targets=(png ogg level scores options byte_reader glyphs samples)
 build="$root/build-fuzz"
 work="$build/long"
 ticks=$(getconf CLK_TCK)

@@ -4,7 +4,7 @@
 #
 #   bash fuzz/run.sh [seconds per target, default 60] [target ...]
 #
-# Targets: level scores options byte_reader png ogg glyphs (all when none named).
+# Targets: level scores options byte_reader png ogg glyphs samples (all when none named).
 # Each run first replays the committed corpus fuzz/corpus/<target>/ (every
 # input that reached new code in a long run, see fuzz/long_run.sh) and the
 # seeds. New inputs are kept in build-fuzz/corpus/<target>/, inputs that break
@@ -14,7 +14,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(level scores options byte_reader png ogg glyphs)
+[ ${#targets[@]} -gt 0 ] || targets=(level scores options byte_reader png ogg glyphs samples)
 build="$root/build-fuzz"
 
 cmake -S "$root" --preset fuzz >/dev/null  # build-fuzz/: clang, TAV_FUZZ=ON

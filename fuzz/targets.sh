@@ -11,6 +11,7 @@ seeds_of() {
     png) echo "$root/Data/gfx" ;;
     ogg) echo "$root/Data/sfx" ;;
     glyphs) echo "$root/fuzz/seeds/glyphs" ;;
+    samples) echo "$root/fuzz/seeds/samples" ;;
   esac
 }
 

@@ -62,8 +62,32 @@ struct DecodedSound {
     std::vector<int16_t> samples;  // interleaved
 };
 
+// The longest sound and the highest rate a sound file may have: the game's are short
+// effects, and anything beyond these is damage.
+constexpr int kMaxSoundRate = 192000;
+constexpr int kMaxSoundSeconds = 300;
+
 // Decodes an Ogg Vorbis file in full to 16-bit PCM at its own rate.
 // False with *error on damaged data.
 bool DecodeOgg(const std::vector<uint8_t>& bytes, DecodedSound* out, std::string* error);
+
+// A sound's samples as the browser's site carries them: the build decodes each .ogg with the
+// browser's own libvorbis (tools/sound_samples.cpp), so the program there plays exactly what
+// it would have decoded, and needs no Vorbis decoder of its own. The layout, little-endian:
+// "TAVS", the rate, the channel count and the number of samples (4 bytes each), then the
+// samples, each as the difference from its channel's prediction from the three samples
+// before it (3a - 3b + c, 0 before the start), modulo 2^16, zigzagged (0, -1, 1, -2 ... to
+// 0, 1, 2, 3 ...), all the low bytes first, then all the high bytes. Nearby samples differ
+// little, so the high bytes are mostly 0 or 255: the host's gzip takes the 220 kB of the
+// game's six sounds to 94 kB, against 181 kB for the plain samples (and 22 kB for the .ogg
+// files, whose codebooks are alike).
+std::vector<uint8_t> PackSamples(const DecodedSound& sound);
+// The sound PackSamples packed. False with *error on anything else; never reads out of
+// bounds. Any bytes it accepts are exactly what PackSamples gives for the sound.
+bool UnpackSamples(const std::vector<uint8_t>& bytes, DecodedSound* out, std::string* error);
+
+// One of the two above, the target's form of its sound files (SdlPlatform).
+using SoundDecoder = bool (*)(const std::vector<uint8_t>& bytes, DecodedSound* out,
+                              std::string* error);
 
 }  // namespace tav

@@ -12,9 +12,7 @@ namespace tav {
 
 namespace {
 
-constexpr long kMaxRate = 192000;
-constexpr int64_t kMaxSeconds = 300;  // sound effects; anything longer is damage
-constexpr int kMaxHoles = 64;         // gaps in the data tolerated before giving up
+constexpr int kMaxHoles = 64;  // gaps in the data tolerated before giving up
 
 struct MemorySource {
     const std::vector<uint8_t>* bytes;
@@ -54,7 +52,7 @@ const ov_callbacks kCallbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
 // Decodes every packet after the headers; false with *why on damage.
 bool ReadAllSamples(OggVorbis_File* file, int channels, long rate, DecodedSound* out,
                     std::string* why) {
-    const size_t limit = static_cast<size_t>(rate * kMaxSeconds * channels);
+    const size_t limit = static_cast<size_t>(rate) * kMaxSoundSeconds * channels;
     const ogg_int64_t total = ov_pcm_total(file, -1);
     if (total > 0 && static_cast<size_t>(total) * channels > limit) {
         *why = "the sound is too long";
@@ -104,7 +102,7 @@ bool DecodeOgg(const std::vector<uint8_t>& bytes, DecodedSound* out, std::string
     bool ok = false;
     if (!info || info->channels < 1 || info->channels > 2)
         why = "only mono and stereo sounds are supported";
-    else if (info->rate <= 0 || info->rate > kMaxRate)
+    else if (info->rate <= 0 || info->rate > kMaxSoundRate)
         why = "unsupported sample rate";
     else {
         sound.channels = info->channels;

@@ -190,6 +190,93 @@ TEST(DecodeOgg, RefusesMoreThanTwoChannels) {
     EXPECT_NE(error.find("stereo"), std::string::npos) << error;
 }
 
+// --- The site's samples -----------------------------------------------------
+
+TEST(PackedSamples, GiveBackEverySampleExactly) {
+    // A decoded tone, then what stresses the prediction's wrap-around: full-scale steps
+    // between the extremes, in one channel against the other.
+    std::vector<DecodedSound> sounds;
+    for (int channels : {1, 2}) {
+        DecodedSound tone;
+        std::string error;
+        ASSERT_TRUE(DecodeOgg(EncodeTone(channels, 22050, 3000), &tone, &error)) << error;
+        sounds.push_back(tone);
+    }
+    DecodedSound extremes{48000, 2, {}};
+    for (int i = 0; i < 500; i++) {
+        extremes.samples.push_back(static_cast<int16_t>(i % 3 == 0 ? -32768 : 32767));
+        extremes.samples.push_back(static_cast<int16_t>((i * 7919) % 65536 - 32768));
+    }
+    sounds.push_back(extremes);
+    sounds.push_back(DecodedSound{44100, 1, {}});
+    for (const DecodedSound& sound : sounds) {
+        SCOPED_TRACE(std::to_string(sound.channels) + " channels, " +
+                     std::to_string(sound.samples.size()) + " samples");
+        const std::vector<uint8_t> packed = PackSamples(sound);
+        EXPECT_EQ(packed.size(), 16 + 2 * sound.samples.size());
+        DecodedSound back;
+        std::string error;
+        ASSERT_TRUE(UnpackSamples(packed, &back, &error)) << error;
+        EXPECT_EQ(back.rate, sound.rate);
+        EXPECT_EQ(back.channels, sound.channels);
+        EXPECT_EQ(back.samples, sound.samples);
+    }
+}
+
+TEST(PackedSamples, KeepTheirLayout) {
+    // Worked by hand: the third sample is predicted 3 * -100 - 3 * 100 + 0 = -600, 32767
+    // differs from it by 33367, -32169 modulo 2^16, zigzagged 64337 (0xfb51).
+    const DecodedSound sound{8000, 1, {100, -100, 32767, -32768, 5}};
+    // "TAVS", 8000 Hz, mono, 5 samples; the low bytes, then the high bytes.
+    std::vector<uint8_t> bytes = {'T', 'A', 'V', 'S', 64, 31, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
+    bytes.insert(bytes.end(), {200, 31, 81, 25, 204});
+    bytes.insert(bytes.end(), {0, 3, 251, 3, 0});
+    EXPECT_EQ(PackSamples(sound), bytes);
+    DecodedSound back;
+    std::string error;
+    ASSERT_TRUE(UnpackSamples(bytes, &back, &error)) << error;
+    EXPECT_EQ(back.samples, sound.samples);
+}
+
+TEST(PackedSamples, DamagedOrForeignFilesAreRefused) {
+    const std::vector<uint8_t> good = PackSamples(DecodedSound{44100, 2, {1, 2, 3, 4, 5, 6}});
+    const auto with = [&](size_t at, uint8_t value) {
+        auto bytes = good;
+        bytes[at] = value;
+        return bytes;
+    };
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> damaged = {
+        {"empty", {}},
+        {"header cut short", {good.begin(), good.begin() + 15}},
+        {"an Ogg file", EncodeTone(1, 22050, 400)},
+        {"another mark", with(3, 'X')},
+        {"rate 0", PackSamples(DecodedSound{0, 1, {1}})},
+        {"rate too high", PackSamples(DecodedSound{kMaxSoundRate + 1, 1, {1}})},
+        {"no channel", with(8, 0)},
+        {"three channels", with(8, 3)},
+        {"half a stereo frame", PackSamples(DecodedSound{44100, 2, {1, 2, 3}})},
+        {"more samples said than there are", with(12, 7)},
+        {"fewer samples said than there are", with(12, 5)},
+        {"a byte cut off", {good.begin(), good.end() - 1}},
+        {"a count past the file's end", with(15, 0x80)},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        DecodedSound sound;
+        std::string error;
+        EXPECT_FALSE(UnpackSamples(bytes, &sound, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    // Longer than any sound may be: refused from the header alone.
+    auto tooLong = good;
+    tooLong[4] = 1, tooLong[5] = tooLong[6] = tooLong[7] = 0;         // 1 Hz
+    tooLong[12] = 0, tooLong[13] = 3, tooLong[14] = tooLong[15] = 0;  // 768 samples, 384 s
+    DecodedSound sound;
+    std::string error;
+    EXPECT_FALSE(UnpackSamples(tooLong, &sound, &error));
+    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+}
+
 // --- Volume and mixing ------------------------------------------------------
 
 TEST(Volume, AttenuationFollowsTheDecibelRule) {

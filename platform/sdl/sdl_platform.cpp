@@ -98,9 +98,10 @@ std::string FamilyOf(const std::string& path) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform()
+SdlPlatform::SdlPlatform(SoundDecoder decodeSound)
     : text_(std::make_unique<SdlText>()),
       audio_(std::make_unique<SdlAudio>()),
+      decodeSound_(decodeSound),
       startTicks_(SDL_GetTicks64()),
       ticks_(SteadyUs()),
       random_(SeededGenerator()) {}
@@ -540,7 +541,7 @@ SoundId SdlPlatform::LoadSound(const std::string& path, std::string* error) {
     if (!bytes) return NoHandle(error, "cannot read " + MapPath(path));
     DecodedSound sound;
     std::string why;
-    if (!DecodeOgg(*bytes, &sound, &why)) return NoHandle(error, MapPath(path) + ": " + why);
+    if (!decodeSound_(*bytes, &sound, &why)) return NoHandle(error, MapPath(path) + ": " + why);
     sounds_.push_back(audio_->Convert(sound));
     return static_cast<SoundId>(sounds_.size()) - 1;
 }

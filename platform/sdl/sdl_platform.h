@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/decode.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
@@ -28,7 +29,10 @@ class SdlText;
 
 class SdlPlatform : public Platform {
 public:
-    SdlPlatform();
+    // The sound files are decoded with decodeSound: the desktop's are Ogg Vorbis, the
+    // browser's the samples the build decoded (platform/web/browser_platform.h). Named where
+    // the platform is made, so that a program links only the decoder it uses.
+    explicit SdlPlatform(SoundDecoder decodeSound = DecodeOgg);
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -136,6 +140,7 @@ private:
     std::string fontError_;
     int fontFace_ = 0, fontSize_ = 0;  // of fontFile_
     std::unique_ptr<SdlAudio> audio_;
+    SoundDecoder decodeSound_;
     std::vector<std::shared_ptr<const SampleBuffer>> sounds_;
 
     uint8_t red_ = 255, green_ = 255, blue_ = 255, alpha_ = 255;

@@ -69,8 +69,21 @@ void BrowserPlatform::OpenFont() {
         Report("no font: " + FontError() + "; the text is the built-in font's");
 }
 
+namespace {
+
+// "Data\sfx\setz.ogg" -> "Data\sfx\setz.samples": the sound's samples in the site's data.
+std::string SamplesPath(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t folder = path.find_last_of("\\/");
+    const bool suffixed = dot != std::string::npos && (folder == std::string::npos || dot > folder);
+    return (suffixed ? path.substr(0, dot) : path) + ".samples";
+}
+
+}  // namespace
+
 SoundId BrowserPlatform::LoadSound(const std::string& path, std::string* error) {
-    if (QueryPath(path) != PathKind::File) return SdlPlatform::LoadSound(path, error);
+    if (QueryPath(SamplesPath(path)) != PathKind::File)
+        return SdlPlatform::LoadSound(SamplesPath(path), error);
     pendingSounds_.push_back(path);
     Mark(Step::Sound);
     return static_cast<SoundId>(pendingSounds_.size()) - 1;
@@ -88,7 +101,7 @@ bool BrowserPlatform::DecodeSounds() {
     }
     for (size_t i = 0; i < pendingSounds_.size() && soundsOk_; i++) {
         std::string error;
-        const SoundId sound = SdlPlatform::LoadSound(pendingSounds_[i], &error);
+        const SoundId sound = SdlPlatform::LoadSound(SamplesPath(pendingSounds_[i]), &error);
         if (sound != static_cast<SoundId>(i)) {
             Report("cannot load " + pendingSounds_[i] + ": " + error);
             soundsOk_ = false;

@@ -36,7 +36,9 @@ public:
     // In the browser the first draw with each shader program waits for the GPU process to
     // answer whether it linked; the title's first frame draws its grid's lines with the
     // pictures' one, and so waits once instead of twice.
-    BrowserPlatform() { DrawLinesWithPictureShader(); }
+    // Its sounds are the samples the build decoded from the game's .ogg files, beside them in
+    // the site's data (x.ogg as x.samples, platform/decode.h).
+    BrowserPlatform() : SdlPlatform(UnpackSamples) { DrawLinesWithPictureShader(); }
     bool OpenWindow(const std::string& title, int width, int height, std::string* error) override;
     ImageId LoadImage(const std::string& path, int frames, std::string* error) override;
     // The font is read and opened after the first frame too, with the sounds (the title

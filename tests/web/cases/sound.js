@@ -4,11 +4,99 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { folders, ROOT, ARGS, launchBrowser, sleep, Failure, check, log, checkWithin, frames, click,
-  toMenu, newGame, placeOneTile } = require('../helpers');
+const { spawnSync } = require('child_process');
+const { folders, ROOT, ARGS, launchBrowser, serve, sleep, Failure, check, log, checkWithin, frames,
+  click, toMenu, newGame, placeOneTile } = require('../helpers');
 
 const tests = [];
 const test = (name, run) => tests.push({ name, run });
+
+// The sounds in the site's data package, as the package's script lists them ({ filename,
+// start, end } a file; the program's script is through Closure Compiler, which leaves the
+// names unquoted): each one's name in the game's folder and its bytes.
+function shippedSounds(site) {
+  const sounds = [];
+  for (const script of fs.readdirSync(site).filter((f) => f.endsWith('.js'))) {
+    const text = fs.readFileSync(path.join(site, script), 'utf8');
+    const entry = /"?filename"?:\s*"\/share\/games\/tavrimo\/Data\/sfx\/([^"]+)",\s*"?start"?:\s*(\d+),\s*"?end"?:\s*(\d+)/g;
+    let data = null;
+    for (let m; (m = entry.exec(text));) {
+      data = data || fs.readFileSync(path.join(site, script.replace(/\.js$/, '.data')));
+      sounds.push({ name: m[1], package: script.replace(/\.js$/, '.data'), start: +m[2],
+        bytes: data.subarray(+m[2], +m[3]) });
+    }
+  }
+  return sounds;
+}
+
+test('sound: each sound on the site is the browser libvorbis\'s decoding of its .ogg, sample for sample', async ({ site }) => {
+  // The browser's program has no Vorbis decoder: the build decodes the game's .ogg files with
+  // the libvorbis the program used to have, and the program plays those samples. So every
+  // shipped file, read as the program reads it, must hold exactly what that libvorbis makes
+  // of its .ogg (the build's own tool, next to the site, compares them); a desktop's
+  // libvorbis, built by another compiler, gives a few samples one step apart.
+  const oggs = fs.readdirSync(path.join(ROOT, 'Data/sfx')).filter((f) => f.endsWith('.ogg')).sort();
+  const shipped = shippedSounds(site);
+  log(`  shipped: ${shipped.map((s) => `${s.name} (${s.bytes.length} bytes in ${s.package})`).join(', ')}`);
+  check(JSON.stringify(shipped.map((s) => s.name).sort()) ===
+    JSON.stringify(oggs.map((f) => f.replace(/\.ogg$/, '.samples'))),
+    `the site carries the samples of each of the game's ${oggs.length} sounds, and no other sound file`);
+  const folder = path.join(folders.out, 'shipped-sounds');
+  fs.mkdirSync(folder, { recursive: true });
+  const pairs = shipped.flatMap((s) => {
+    const file = path.join(folder, s.name);
+    fs.writeFileSync(file, s.bytes);
+    return [path.join(ROOT, 'Data/sfx', s.name.replace(/\.samples$/, '.ogg')), file];
+  });
+  const tool = path.join(site, '..', 'tav_sound_samples.js');
+  check(fs.existsSync(tool), `the build's sound tool is beside the site (${tool})`);
+  const run = spawnSync(process.execPath, [tool, '--compare', ...pairs], { encoding: 'utf8' });
+  for (const line of `${run.stdout}${run.stderr}`.trim().split('\n')) log(`  ${line}`);
+  check(run.status === 0, 'every shipped sound holds the very samples of its .ogg\'s decoding');
+});
+
+test('sound: a damaged or missing sound stops the game and the page names it', async ({ browser, site }) => {
+  const setz = shippedSounds(site).find((s) => s.name === 'setz.samples');
+  check(setz !== undefined, 'the placement sound is on the site');
+  const cases = [
+    // Found before the first frame, decoded after it.
+    { what: 'damaged', reason: 'not a sound of the site\'s form',
+      change: (copy) => {
+        const file = path.join(copy, setz.package);
+        const data = fs.readFileSync(file);
+        data.fill(0x5a, setz.start, setz.start + 4);
+        fs.writeFileSync(file, data);
+      } },
+    // Not there when the game opens.
+    { what: 'missing', reason: 'cannot read /share/games/tavrimo/Data/sfx/setz.samples',
+      change: (copy) => {
+        const file = path.join(copy, setz.package.replace(/\.data$/, '.js'));
+        const text = fs.readFileSync(file, 'utf8');
+        fs.writeFileSync(file, text.replace('Data/sfx/setz.samples"', 'Data/sfx/setz.gone"'));
+      } },
+  ];
+  for (const { what, reason, change } of cases) {
+    const copy = fs.mkdtempSync(path.join(folders.out, 'site-'));
+    fs.cpSync(site, copy, { recursive: true });
+    change(copy);
+    const own = await serve(copy);
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+    try {
+      const page = await context.newPage();
+      await page.goto(own.url);
+      await checkWithin(page.waitForSelector('#message:not([hidden])', { timeout: 30000 }),
+        `with a ${what} placement sound the page says the game has stopped`);
+      const text = await page.textContent('#message');
+      log(`  ${what}: ${text}`);
+      check(text.includes('cannot load Data\\sfx\\setz.ogg') && text.includes(reason),
+        `a ${what} placement sound: the page says the game could not start, naming the sound and why`);
+    } finally {
+      await context.close();
+      await own.close();
+      fs.rmSync(copy, { recursive: true, force: true });
+    }
+  }
+});
 
 test('sound: silent until the first click, then a placement heard at the chosen volume', async ({ server }) => {
   // A browser with a desktop browser's rule for sound: a page may start its audio only once
