@@ -33,14 +33,36 @@ performance.mark('tav-page');
     status.textContent = '';
   }
 
+  // A phone: a touch screen whose shorter side is at most 500 CSS pixels. Held sideways, the
+  // header above the board would take a tenth of its height; the header then goes beside the
+  // board (the page's `side` layout, site.css) when the board comes out larger so, and the
+  // board takes the whole height. A desktop's window and a tablet keep the header above.
+  var root = document.documentElement;
+  var touch = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
+  function phone() {
+    return !!touch && touch.matches && Math.min(root.clientWidth, window.innerHeight) <= 500;
+  }
+  function upright() { return window.innerHeight > root.clientWidth; }
+  // The room for the board with the header beside it (as much again on the other side, to
+  // keep the board in the middle) or above it.
+  function room(side) {
+    root.classList.toggle('side', side);
+    return side ? [root.clientWidth - 2 * header.offsetWidth, window.innerHeight]
+                : [root.clientWidth, window.innerHeight - header.offsetHeight];
+  }
+  function scaleIn(space) { return Math.min(space[0] / WIDTH, space[1] / HEIGHT, 1); }
+
   // The largest size with the game's aspect that fits the window (or the screen in full
-  // screen), never larger than the game's own.
+  // screen), never larger than the game's own in the window.
   function fit() {
     var full = document.fullscreenElement === stage;
-    var roomW = full ? stage.clientWidth : document.documentElement.clientWidth;
-    var roomH = full ? stage.clientHeight : window.innerHeight - header.offsetHeight;
-    var scale = Math.min(roomW / WIDTH, roomH / HEIGHT);
-    if (!full) scale = Math.min(scale, 1);
+    var scale;
+    if (full) {
+      scale = Math.min(stage.clientWidth / WIDTH, stage.clientHeight / HEIGHT);
+    } else {
+      var side = phone() && !upright() && scaleIn(room(true)) > scaleIn(room(false));
+      scale = scaleIn(room(side));
+    }
     scale = Math.max(scale, 0.1);
     canvas.style.width = Math.floor(WIDTH * scale) + 'px';
     canvas.style.height = Math.floor(HEIGHT * scale) + 'px';
@@ -64,6 +86,12 @@ performance.mark('tav-page');
     };
     query.addEventListener('change', changed);
   })();
+
+  // Keys on the header's controls are theirs (Enter or Space to press, Tab to go on), not the
+  // game's, which takes every key that reaches the window.
+  ['keydown', 'keypress', 'keyup'].forEach(function (type) {
+    header.addEventListener(type, function (event) { event.stopPropagation(); });
+  });
 
   document.getElementById('fullscreen').addEventListener('click', function () {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -155,6 +183,7 @@ performance.mark('tav-page');
     tavFirstFrame: function () {
       window.tavFirstFrameMs = performance.now();
       status.textContent = '';
+      hintTurning();
       keepOffline();
     },
     tavNameEntered: function () { keepPlayerFiles(); },
@@ -177,6 +206,32 @@ performance.mark('tav-page');
     };
     document.body.appendChild(script);
   });
+
+  // On a phone held upright the board is as wide as the screen, and larger turned sideways:
+  // the page says so once in this browser (where it cannot keep that it did, once a visit), at
+  // the first frame, below the board. The hint goes after a few seconds, at the first tap,
+  // click or key (which still go where they were meant to), or when the phone turns.
+  var HINT_KEPT = 'tavrimo-turn-hint-shown';
+  function hintTurning() {
+    var hint = document.getElementById('turn');
+    if (!phone() || !upright()) return;
+    try {
+      if (localStorage.getItem(HINT_KEPT)) return;
+      localStorage.setItem(HINT_KEPT, '1');
+    } catch (e) {
+      // no storage: this visit's hint all the same
+    }
+    var events = ['pointerdown', 'keydown', 'resize'];
+    function hide(event) {
+      if (event && event.type === 'resize' && upright()) return;
+      hint.hidden = true;
+      clearTimeout(timer);
+      events.forEach(function (type) { window.removeEventListener(type, hide, true); });
+    }
+    var timer = setTimeout(hide, 8000);
+    events.forEach(function (type) { window.addEventListener(type, hide, true); });
+    hint.hidden = false;
+  }
 
   // The table and the volume are kept in the site's IndexedDB, which a browser may clear to
   // make room, or after some days without a visit. Once the player has put a name in the

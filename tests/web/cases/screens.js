@@ -2,8 +2,10 @@
 // against the Linux build's (also with its first shaders failing to compile), a game played
 // with real clicks (its table and volume kept across a reload, another player's fresh table),
 // a page scaled down and tapped, full screen, dense screens at 2 and 1.5 screen pixels a CSS
-// pixel (their pictures, downloads, clicks and taps), a zoom to 200 %, and a landscape phone
-// (the canvas fitted, a tap, and no zoom, scroll or going back under the player's fingers).
+// pixel (their pictures, downloads, clicks and taps), a zoom to 200 %, a landscape phone
+// (the canvas the screen's height, a tap, and no zoom, scroll or going back under the
+// player's fingers; the header beside the board and its controls), a phone held upright (a
+// hint to turn it, once) and the page at a desktop's sizes as it always was.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -408,7 +410,8 @@ async function doubleTap(cdp, [x, y]) {
 }
 
 // A phone held sideways: 844 x 390 CSS pixels, 3 screen pixels a CSS pixel, a touch screen
-// and a phone's page layout. The canvas must fit below the header, and a tap place a tile.
+// and a phone's page layout. The canvas must take the screen's whole height (the header goes
+// beside it), and a tap place a tile.
 // The player's fingers on the board must not move the page: neither zoom it, scroll it nor
 // take it back to the page before (the browser does the last on a swipe from the side,
 // losing the game), nor may a swipe from the screen's edge beside the board. The page is
@@ -416,7 +419,7 @@ async function doubleTap(cdp, [x, y]) {
 // do scroll and zoom a page here). Chromium on Linux makes no zoom of a double tap, even on a
 // page that allows one: there the double tap is only watched, and what keeps a phone's
 // browser from taking it (the canvas's touch-action) checked.
-test('a landscape phone: the canvas fits, a tap places a tile, the board neither zooms, scrolls nor leaves the page', async ({ browser, server }) => {
+test('a landscape phone: the canvas the screen\'s height, a tap places a tile, the board neither zooms, scrolls nor leaves the page', async ({ browser, server }) => {
   const [width, height] = [844, 390];
   const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 3,
     hasTouch: true, isMobile: true });
@@ -425,11 +428,10 @@ test('a landscape phone: the canvas fits, a tap places a tile, the board neither
     await page.goto(server.url + 'LICENSE.txt');  // the page a swipe could take it back to
     await openGame(page, server.url);
     const box = await page.locator('#canvas').boundingBox();
-    const header = await page.evaluate(() => document.querySelector('header').offsetHeight);
     log(`  canvas shown at ${box.width} x ${box.height} from (${box.x}, ${box.y})`);
-    check(box.x >= 0 && box.x + box.width <= width && box.y >= header && box.y + box.height <= height &&
-      Math.abs(box.width / box.height - W / H) < 0.01 && Math.abs(box.y + box.height - height) <= 1,
-    'the canvas fills the screen below the header, all of it on the screen, its aspect kept');
+    check(box.x >= 0 && box.x + box.width <= width && box.y >= 0 && box.y + box.height <= height &&
+      Math.abs(box.width / box.height - W / H) < 0.01 && box.height >= 0.97 * height,
+    'the canvas takes the screen\'s height (97 % of it at least), all of it on the screen, its aspect kept');
     await checkBackingStore(page, 'on the phone');
     await pressLandsOnCell(page, 'phone-tap', tap);
 
@@ -482,6 +484,183 @@ test('a landscape phone: the canvas fits, a tap places a tile, the board neither
     check(zoomed.scale > 1, `a pinch beside the board zooms the page (to ${zoomed.scale.toFixed(2)})`);
   } finally {
     await context.close();
+  }
+});
+
+// ---- The page around the game on a phone, and at a desktop's sizes ----------------------------
+
+const PHONE = { deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+// Where the page shows its parts, in CSS pixels of the view; null for a part not shown.
+async function layout(page) {
+  return page.evaluate(() => {
+    const box = (selector) => {
+      const e = document.querySelector(selector);
+      const r = e && e.getBoundingClientRect();
+      return r && r.width > 0 && r.height > 0 ? { x: r.x, y: r.y, w: r.width, h: r.height } : null;
+    };
+    return { view: [document.documentElement.clientWidth, window.innerHeight], canvas: box('#canvas'),
+      header: box('header'), button: box('#fullscreen'), help: box('#to-help'), hint: box('#turn') };
+  });
+}
+const onScreen = (b, [w, h]) => b.x >= 0 && b.y >= 0 && b.x + b.w <= w + 0.5 && b.y + b.h <= h + 0.5;
+const apart = (a, b) => a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+const aspectKept = (b) => Math.abs(b.w / b.h - W / H) < 0.01;
+const sized = (b) => (b ? `${b.w} x ${b.h} at (${b.x}, ${b.y})` : 'not shown');
+// Waits (bounded) until the view is the size asked for and laid out as `ok` says.
+async function laidOut(page, [width, height], ok) {
+  return settled(() => layout(page), (m) => m.view[0] === width && m.view[1] === height && ok(m), 5000);
+}
+const fullScreen = (page) => page.waitForFunction(() => document.fullscreenElement !== null &&
+  document.fullscreenElement.id === 'stage', null, { timeout: 5000 });
+async function leaveFullScreen(page) {
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+}
+const helpShown = (page) => page.waitForFunction(() => {
+  const r = document.getElementById('how').getBoundingClientRect();
+  return r.top >= -1 && r.top < window.innerHeight / 2;
+}, null, { timeout: 5000 });
+
+// Phones held sideways, with their browser's bars (the shorter views) and without: the board
+// takes the view's height, and the header, its full-screen button and its way to the help sit
+// beside it, on the screen. The page follows a view that changes as the bars come and go.
+const LANDSCAPE_PHONES = [[844, 390], [915, 412], [844, 340], [667, 375], [568, 320]];
+const besideTheBoard = (m) => m.canvas && m.header && m.button && m.help && onScreen(m.canvas, m.view) &&
+  aspectKept(m.canvas) && m.canvas.h >= 0.97 * m.view[1] &&
+  [m.header, m.button, m.help].every((b) => onScreen(b, m.view) && apart(b, m.canvas));
+
+test('a landscape phone: the header beside the board, its full screen and help by touch and keys', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, ...PHONE });
+  const page = await context.newPage();
+  try {
+    await openGame(page, server.url);
+    for (const view of [...LANDSCAPE_PHONES, LANDSCAPE_PHONES[0]]) {
+      await page.setViewportSize({ width: view[0], height: view[1] });
+      const m = await laidOut(page, view, besideTheBoard);
+      log(`  ${view[0]} x ${view[1]}: canvas ${sized(m.canvas)}, header ${sized(m.header)}`);
+      check(m.canvas && onScreen(m.canvas, m.view) && aspectKept(m.canvas) && m.canvas.h >= 0.97 * view[1],
+        `${view[0]} x ${view[1]}: the canvas takes 97 % of the height at least (${m.canvas ? (100 * m.canvas.h / view[1]).toFixed(1) : 0} %), on the screen, its aspect kept`);
+      check(besideTheBoard(m), `${view[0]} x ${view[1]}: the header, its full-screen button and "How to play" are on the screen, beside the board`);
+      check(!m.hint, `${view[0]} x ${view[1]}: no hint to turn the phone`);
+    }
+    // By touch.
+    await page.tap('#fullscreen');
+    await checkWithin(fullScreen(page), 'a tap on the full-screen button puts the game in full screen');
+    await leaveFullScreen(page);
+    await laidOut(page, LANDSCAPE_PHONES[0], besideTheBoard);
+    await page.tap('#to-help');
+    await checkWithin(helpShown(page), 'a tap on "How to play" shows the help');
+    await page.evaluate(() => window.scrollTo(0, 0));
+    // By keys, on a control reached as a keyboard reaches the page's first one (Tab from the
+    // browser's own bar): there the keys are the page's, not the game's.
+    await page.focus('#fullscreen');
+    await page.keyboard.press('Enter');
+    await checkWithin(fullScreen(page), 'Enter on the focused full-screen button puts the game in full screen');
+    await leaveFullScreen(page);
+    await page.focus('#fullscreen');
+    await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => document.activeElement.id);
+    check(focused === 'to-help', `Tab goes on from it to "How to play" (${focused || 'elsewhere'})`);
+    await page.keyboard.press('Enter');
+    await checkWithin(helpShown(page), 'Enter on it shows the help');
+  } finally {
+    await context.close();
+  }
+});
+
+// Held upright the board is as wide as the screen and shown smaller than turned: the page
+// says so once (not again, in this browser), at the first frame, below the board; the hint
+// goes at a tap, by itself, or when the phone turns.
+const PORTRAIT = [390, 844];
+const hintHidden = (page) => page.waitForFunction(() => document.getElementById('turn').hidden, null, { timeout: 30000 });
+async function openUpright(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
+  const m = await layout(page);
+  const text = await page.evaluate(() => (document.getElementById('turn') || {}).textContent);
+  log(`  upright: canvas ${sized(m.canvas)}, hint ${sized(m.hint)}: "${text}"`);
+  return { m, text };
+}
+
+test('a phone held upright: a hint to turn it, once, gone at a tap, by itself or when turned', async ({ browser, server }) => {
+  const context = await browser.newContext({ viewport: { width: PORTRAIT[0], height: PORTRAIT[1] }, ...PHONE });
+  const page = await context.newPage();
+  try {
+    const { m, text } = await openUpright(page, server.url);
+    check(m.hint && onScreen(m.hint, m.view) && apart(m.hint, m.canvas) && /sideways/i.test(text),
+      'at the first frame the page says the board shows larger with the phone turned sideways, on the screen, off the board');
+    // A tap's events are handled by the time the tap is done: the hint is gone then (not
+    // merely a little later, as it goes by itself).
+    await page.touchscreen.tap(m.hint.x + m.hint.w / 2, m.hint.y + m.hint.h / 2);
+    check((await layout(page)).hint === null, 'a tap takes the hint away');
+    await page.reload();
+    await waitFirstFrame(page);
+    check((await layout(page)).hint === null, 'after a reload it does not come back');
+    // Turned and back: the board takes the height, then the width again, and no hint.
+    await page.setViewportSize({ width: LANDSCAPE_PHONES[0][0], height: LANDSCAPE_PHONES[0][1] });
+    const turned = await laidOut(page, LANDSCAPE_PHONES[0], besideTheBoard);
+    check(besideTheBoard(turned), `turned, the board takes the height, the header beside it (canvas ${sized(turned.canvas)})`);
+    await page.setViewportSize({ width: PORTRAIT[0], height: PORTRAIT[1] });
+    const back = await laidOut(page, PORTRAIT, (b) => b.canvas && Math.abs(b.canvas.w - PORTRAIT[0]) <= 1);
+    check(back.canvas && Math.abs(back.canvas.w - PORTRAIT[0]) <= 1 && back.hint === null,
+      `upright again, the board is as wide as the screen (${sized(back.canvas)}) and the hint stays away`);
+  } finally {
+    await context.close();
+  }
+  // New visitors: one who does nothing, one who turns the phone (the page lays the board out
+  // for the turned view as it hears of the turn, and the hint is gone by then; a tap still
+  // lands there).
+  for (const turn of [false, true]) {
+    const how = turn ? 'when the phone turns' : 'by itself';
+    const other = await browser.newContext({ viewport: { width: PORTRAIT[0], height: PORTRAIT[1] }, ...PHONE });
+    try {
+      const p = await other.newPage();
+      const { m } = await openUpright(p, server.url);
+      check(m.hint !== null, `another visitor is shown the hint (to see it go ${how})`);
+      if (turn) {
+        await p.setViewportSize({ width: LANDSCAPE_PHONES[0][0], height: LANDSCAPE_PHONES[0][1] });
+        const turned = await laidOut(p, LANDSCAPE_PHONES[0], besideTheBoard);
+        check(besideTheBoard(turned) && turned.hint === null, `the hint goes ${how}`);
+        await pressLandsOnCell(p, 'turned-tap', tap);
+      } else {
+        await checkWithin(hintHidden(p), `the hint goes ${how}`);
+      }
+    } finally {
+      await other.close();
+    }
+  }
+});
+
+// A desktop's windows (also a tall narrow one and a short wide one) and a tablet: the header
+// across the top, 40 px high, the canvas below it, centred, as large as fits up to the game's
+// own size, and nothing else; the page is loaded at the first size and follows to the others.
+test('the desktop page and a tablet\'s as they always were: the header above the board', async ({ browser, server }) => {
+  const kinds = [
+    ['a desktop', {}, [[400, 800], [1000, 900], [1366, 650], [640, 480], [1280, 480], [500, 450]]],
+    ['a tablet', { deviceScaleFactor: 2, hasTouch: true, isMobile: true }, [[768, 1024], [1024, 768], [640, 480]]],
+  ];
+  for (const [kind, options, views] of kinds) {
+    const context = await browser.newContext({ viewport: { width: views[0][0], height: views[0][1] }, ...options });
+    const page = await context.newPage();
+    try {
+      await openGame(page, server.url);
+      for (const view of views) {
+        await page.setViewportSize({ width: view[0], height: view[1] });
+        const expected = (m) => {
+          const scale = Math.min(m.view[0] / W, (m.view[1] - 40) / H, 1);
+          return { w: Math.floor(W * scale), h: Math.floor(H * scale) };
+        };
+        const asBefore = (m) => m.canvas && m.header && m.button && !m.help && !m.hint &&
+          m.header.x === 0 && m.header.y === 0 && m.header.w === m.view[0] && m.header.h === 40 &&
+          m.canvas.y === 40 && m.canvas.w === expected(m).w && m.canvas.h === expected(m).h &&
+          Math.abs(m.canvas.x - (m.view[0] - m.canvas.w) / 2) <= 0.5;
+        const m = await laidOut(page, view, asBefore);
+        log(`  ${kind}, ${view[0]} x ${view[1]}: header ${sized(m.header)}, canvas ${sized(m.canvas)} (${JSON.stringify(expected(m))} expected)`);
+        check(asBefore(m), `${kind}, ${view[0]} x ${view[1]}: the header across the top, the canvas below it, centred, as large as fits, no link to the help nor hint`);
+      }
+    } finally {
+      await context.close();
+    }
   }
 });
 
