@@ -1,8 +1,10 @@
 #include "platform/web/browser_platform.h"
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
 #include <emscripten.h>
 
+#include <cstddef>
 #include <iostream>
 
 #include "platform/files.h"
@@ -23,6 +25,10 @@ void Mark(Step step) {
 }
 
 void HandOverDrawing() { glFlush(); }
+
+BrowserPlatform::BrowserPlatform() { DrawLinesWithPictureShader(); }
+
+BrowserPlatform::~BrowserPlatform() = default;
 
 bool BrowserPlatform::OpenWindow(const std::string& title, int width, int height,
                                  std::string* error) {
@@ -68,13 +74,14 @@ void BrowserPlatform::OpenFont() {
 }
 
 SoundId BrowserPlatform::LoadSound(const std::string& path, std::string* error) {
-    if (QueryPath(path) != PathKind::File) return SdlPlatform::LoadSound(path, error);
+    if (lateFiles_ && QueryPath(path) != PathKind::File) return SdlPlatform::LoadSound(path, error);
     pendingSounds_.push_back(path);
     Mark(Step::Sound);
     return static_cast<SoundId>(pendingSounds_.size()) - 1;
 }
 
 int BrowserPlatform::PlaySound(SoundId sound) {
+    if (!lateFiles_) return SdlPlatform::PlaySound(-1);  // a channel that plays nothing
     DecodeSounds();
     return SdlPlatform::PlaySound(sound);
 }
@@ -95,6 +102,23 @@ bool BrowserPlatform::DecodeSounds() {
     if (!pendingSounds_.empty()) Mark(Step::SoundsDecoded);
     pendingSounds_.clear();
     return soundsOk_;
+}
+
+void BrowserPlatform::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        const bool followed = event.type == SDL_MOUSEMOTION || event.type == SDL_WINDOWEVENT ||
+                              event.type == SDL_CONTROLLERDEVICEADDED ||
+                              event.type == SDL_CONTROLLERDEVICEREMOVED;
+        if (held_.empty() && (lateFiles_ || followed))
+            HandleEvent(event);
+        else
+            held_.push_back(event);
+    }
+    // Up to the next press or key, and no further while the game has not read the last one.
+    size_t handled = 0;
+    while (lateFiles_ && handled < held_.size() && !InputWaiting()) HandleEvent(held_[handled++]);
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(handled));
 }
 
 void BrowserPlatform::WaitForTick() {
