@@ -1,5 +1,5 @@
 # The browser build: the program (main_web.cpp with platform/web/'s platform and loop), its
-# preloaded files and the page around it, all in build-web/site/, a static site that runs from
+# data packages and the page around it, all in build-web/site/, a static site that runs from
 # any host and any sub-path.
 set(TAV_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(TAV_WEB_FONT /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf CACHE FILEPATH
@@ -77,7 +77,7 @@ foreach(density 1 2 3)
     DEPENDS tav_make_glyphs ${TAV_WEB_FONT}
     COMMENT "Rasterising the font's glyphs at ${density}x")
   list(APPEND TAV_WEB_GLYPH_FILES ${glyphs})
-  list(APPEND TAV_WEB_GLYPH_PRELOADS "SHELL:--preload-file ${glyphs}@/share/fonts/${name}")
+  list(APPEND TAV_WEB_GLYPH_PRELOADS --preload ${glyphs}@/share/fonts/${name})
 endforeach()
 add_custom_target(web_glyphs DEPENDS ${TAV_WEB_GLYPH_FILES})
 
@@ -123,7 +123,6 @@ foreach(target tavrimo tav_game tav_sdl tav_platform_core)
 endforeach()
 # The libraries are static: each one's own dependencies follow it.
 target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2 png16 z)
-add_dependencies(tavrimo web_sounds)
 set_target_properties(tavrimo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TAV_SITE_DIR})
 # The program's JavaScript (Emscripten's runtime, its OpenGL and file system, SDL's browser
 # parts, platform/web/pre.js) goes through Closure Compiler, which renames what the page never
@@ -153,22 +152,38 @@ target_link_options(tavrimo PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library_funcs.json
   -lidbfs.js
   "SHELL:--pre-js ${web_dir}/pre.js"
-  # The sounds (their samples, above) and levels where the installed layout has them, and
-  # the font's glyphs; the pictures come in a package of their own, above.
-  "SHELL:--preload-file ${TAV_WEB_SOUNDS_DIR}@/share/games/tavrimo/Data/sfx"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/Data/Level@/share/games/tavrimo/Data/Level"
-  ${TAV_WEB_GLYPH_PRELOADS})
-add_dependencies(tavrimo web_glyphs)
-# Only what the package holds.
-file(GLOB_RECURSE TAV_WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/Level/*)
-list(APPEND TAV_WEB_DATA ${TAV_WEB_SOUNDS})
-add_custom_command(TARGET tavrimo POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DDATA=${TAV_SITE_DIR}/tavrimo.data -DSCRIPT=${TAV_SITE_DIR}/tavrimo.js
-    -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
-  COMMENT "Naming the data package after its digest")
+  # The program carries no file: every one comes in a data package of its own (the pictures
+  # above, the late files below), whose script needs the file system's calls and the run
+  # dependencies on the program's Module, which a program built with no --preload-file
+  # exports only when asked to.
+  -sFORCE_FILESYSTEM=1)
 set_property(TARGET tavrimo APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js
-  ${web_dir}/library_funcs.json ${TAV_WEB_DATA} ${TAV_WEB_GLYPH_FILES}
-  ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake)
+  ${web_dir}/library_funcs.json)
+
+# The late files: what the title's first frame does not need (the sounds and levels where the
+# installed layout has them, the sounds as their samples, and the font's glyphs), in late.data with its script late.js. The page
+# asks for them once the first frame has shown (site.js), so that they never share the
+# network with the program and the pictures; the program holds back what needs them until
+# they are in (platform/web/pre.js, browser_loop.cpp). More files go in as more --preload
+# arguments.
+file(GLOB_RECURSE late_in CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/Level/*)
+set(late ${TAV_SITE_DIR}/late)
+add_custom_command(OUTPUT ${late}.data ${late}.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TAV_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${TAV_SITE_DIR} ${TAV_FILE_PACKAGER} late.data
+    --preload ${TAV_WEB_SOUNDS_DIR}@/share/games/tavrimo/Data/sfx
+    --preload ${CMAKE_SOURCE_DIR}/Data/Level@/share/games/tavrimo/Data/Level
+    ${TAV_WEB_GLYPH_PRELOADS}
+    --js-output=late.js --no-node
+  COMMAND ${CMAKE_COMMAND} -DDATA=${late}.data -DSCRIPT=${late}.js
+    -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
+  DEPENDS ${late_in} ${TAV_WEB_SOUNDS} ${TAV_WEB_GLYPH_FILES}
+    ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
+  COMMENT "Packing the late files for the site")
+add_custom_target(web_late ALL DEPENDS ${late}.data ${late}.js)
+# A build folder from before them still has the program's own package, which the service
+# worker would list as a file of the site.
+file(REMOVE ${TAV_SITE_DIR}/tavrimo.data)
 
 # The page, its script, the manifest, the service worker, the icons and the licences.
 file(GLOB TAV_WEB_PAGE CONFIGURE_DEPENDS ${web_dir}/site/*.html ${web_dir}/site/*.js
@@ -196,4 +211,4 @@ add_custom_target(web_service_worker ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${TAV_SITE_DIR} -DTEMPLATE=${web_dir}/sw.js.in
     -P ${CMAKE_SOURCE_DIR}/cmake/web/service_worker.cmake
   COMMENT "Writing the service worker")
-add_dependencies(web_service_worker tavrimo web_page web_pictures)
+add_dependencies(web_service_worker tavrimo web_page web_pictures web_late)

@@ -154,8 +154,8 @@ async function offlineCopyDone(page) {
         served.reset();
         await page.goto(served.url);
         times[which].cold.push(await firstFrame(page));
+        await offlineCopyDone(page);  // after the late files, which the timeline shows too
         steps[which].push(await timeline(page));
-        await offlineCopyDone(page);
         await sleep(500);
         visits[which].push(served.log.map((r) => ({ ...r })));
         await page.reload();
@@ -225,13 +225,15 @@ async function offlineCopyDone(page) {
     ['tav-sounds', 'sounds'],
     ['tav-player-files', "player's files loaded"],
     ['first frame', 'first frame'],
+    ['late.data fetched', 'after it: late files fetched'],
+    ['tav-late-unpacked', 'after it: late files unpacked'],
     ['tav-sounds-decoded', 'after it: sounds decoded'],
   ];
   // What runs beside the steps, timed from its own request: the fetches, and the page's read
   // of the player's files (IndexedDB), which the program's start does not wait for until it
   // loads them (a build before that waited for it before main()).
   const asked = {};
-  for (const f of ['tavrimo.js', 'tavrimo.wasm', 'tavrimo.data', 'pictures-1x.data'])
+  for (const f of ['tavrimo.js', 'tavrimo.wasm', 'tavrimo.data', 'pictures-1x.data', 'late.data'])
     asked[`${f} fetched`] = `${f} asked`;
   asked['tav-idb-read'] = 'tav-idb-asked';
   out('');

@@ -3,9 +3,10 @@
 # differ. It only tells packages apart, so the data's own digest serves: the same data, the
 # same name. Debian 13's (3.1.69) writes an identifier only for its IndexedDB cache, which the
 # site does not use, and then the data's digest already: a script with no identifier at all
-# has nothing to fix. Run as cmake -P with DATA (the package) and SCRIPT (its script: the
-# program's, or the package's own) after each is made.
-# The program's script has been through Closure Compiler, which writes the name unquoted.
+# has nothing to fix. Run as cmake -P with DATA (the package) and SCRIPT (the package's
+# script) after each is made.
+# A script that has been through Closure Compiler (a package linked into the program's own)
+# writes the name unquoted.
 file(SHA256 ${DATA} digest)
 file(READ ${SCRIPT} script)
 set(name_pattern "(\"?package_uuid\"?: ?)\"[^\"]*\"")

@@ -284,6 +284,11 @@ std::vector<Key> SdlPlatform::ReadKeys() {
     return keys;
 }
 
+bool SdlPlatform::InputWaiting() const {
+    return !keys_.empty() || std::any_of(std::begin(presses_), std::end(presses_),
+                                         [](int count) { return count > 0; });
+}
+
 bool SdlPlatform::ReadCloseRequest() {
     const bool value = closeRequest_;
     closeRequest_ = false;

@@ -99,6 +99,8 @@ protected:
     // pictures' shader, rather than with the renderer's solid-colour one: the same pixels, one
     // shader program fewer. Asked for before the window opens.
     void DrawLinesWithPictureShader() { linesAsTexel_ = true; }
+    // Whether presses or keys have come that the game has not read yet.
+    bool InputWaiting() const;
 
 private:
     struct Image {

@@ -68,9 +68,10 @@ int sinceFirstFrame = -1;
 EM_BOOL Frame(double /*time*/, void* /*data*/) {
     // The font is opened and the sounds decoded at the second animation frame after the first
     // game frame, before anything else: the browser has put the first on the screen by then,
-    // also when main() drew it before the first animation frame began.
+    // also when main() drew it before the first animation frame began. They are among the late
+    // files, so this waits for those too.
     if (sinceFirstFrame >= 0 && sinceFirstFrame < 2) ++sinceFirstFrame;
-    if (sinceFirstFrame >= 2) {
+    if (sinceFirstFrame >= 2 && machine->HasLateFiles()) {
         machine->OpenFont();
         if (!machine->DecodeSounds()) {
             machine->CloseWindow();
@@ -79,6 +80,10 @@ EM_BOOL Frame(double /*time*/, void* /*data*/) {
         }
     }
     if (!machine->TickDue()) return EM_TRUE;
+    // The title needs none of the late files; every other screen shows text or plays a level.
+    // The player's input is held until they are in (BrowserPlatform::PumpEvents), so the game
+    // leaves the title only after them; should any screen come before, it waits.
+    if (!machine->HasLateFiles() && tav::screen != tav::kTitle) return EM_TRUE;
     if (!tav::RunFrame()) {
         End();
         return EM_FALSE;
@@ -116,10 +121,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t tav_frames_run() { return framesRun; }
 // Called by platform/web/pre.js once the player's files are in the file system.
 extern "C" EMSCRIPTEN_KEEPALIVE void tav_player_files_read() { Begin(); }
 
+// Called by platform/web/pre.js once the late files are in the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void tav_late_files_in() { machine->TakeLateFiles(); }
+
 namespace tav {
 
 int RunInBrowser(BrowserPlatform& browser) {
     machine = &browser;
+    const bool lateIn = EM_ASM_INT(
+        { return Module["tavWhenLateFilesIn"](function() { Module["_tav_late_files_in"](); }); });
+    if (lateIn) browser.TakeLateFiles();
     if (!OpenGame(browser)) {
         Fail();
         return 1;

@@ -19,8 +19,10 @@ class BrowserPlatform;
 // The player's files come from the browser's storage, which the page began to read as it
 // loaded; on a new browser profile that read can answer well after the program could start.
 // So this opens the game (window, pictures, font, sounds) on `browser` at once, and the rest
-// of the start waits for the files only if they are not there by then. The browser goes on
-// with the loop after this returns what main() returns; `browser` has to outlive it.
+// of the start waits for the files only if they are not there by then. The late files (the
+// sounds, the levels, the font) come after the first frame: until then the title runs and the
+// player's input waits (BrowserPlatform). The browser goes on with the loop after this returns
+// what main() returns; `browser` has to outlive it.
 int RunInBrowser(BrowserPlatform& browser);
 
 }  // namespace tav

@@ -1,7 +1,10 @@
 #include "platform/web/browser_platform.h"
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
 #include <emscripten.h>
+
+#include <cstddef>
 
 #include "platform/files.h"
 #include "platform/report.h"
@@ -22,6 +25,10 @@ void Mark(Step step) {
 }
 
 void HandOverDrawing() { glFlush(); }
+
+BrowserPlatform::BrowserPlatform() : SdlPlatform(UnpackSamples) { DrawLinesWithPictureShader(); }
+
+BrowserPlatform::~BrowserPlatform() = default;
 
 bool BrowserPlatform::OpenWindow(const std::string& title, int width, int height,
                                  std::string* error) {
@@ -82,7 +89,7 @@ std::string SamplesPath(const std::string& path) {
 }  // namespace
 
 SoundId BrowserPlatform::LoadSound(const std::string& path, std::string* error) {
-    if (QueryPath(SamplesPath(path)) != PathKind::File)
+    if (lateFiles_ && QueryPath(SamplesPath(path)) != PathKind::File)
         return SdlPlatform::LoadSound(SamplesPath(path), error);
     pendingSounds_.push_back(path);
     Mark(Step::Sound);
@@ -90,6 +97,7 @@ SoundId BrowserPlatform::LoadSound(const std::string& path, std::string* error) 
 }
 
 int BrowserPlatform::PlaySound(SoundId sound) {
+    if (!lateFiles_) return SdlPlatform::PlaySound(-1);  // a channel that plays nothing
     DecodeSounds();
     return SdlPlatform::PlaySound(sound);
 }
@@ -110,6 +118,23 @@ bool BrowserPlatform::DecodeSounds() {
     if (!pendingSounds_.empty()) Mark(Step::SoundsDecoded);
     pendingSounds_.clear();
     return soundsOk_;
+}
+
+void BrowserPlatform::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        const bool followed = event.type == SDL_MOUSEMOTION || event.type == SDL_WINDOWEVENT ||
+                              event.type == SDL_CONTROLLERDEVICEADDED ||
+                              event.type == SDL_CONTROLLERDEVICEREMOVED;
+        if (held_.empty() && (lateFiles_ || followed))
+            HandleEvent(event);
+        else
+            held_.push_back(event);
+    }
+    // Up to the next press or key, and no further while the game has not read the last one.
+    size_t handled = 0;
+    while (lateFiles_ && handled < held_.size() && !InputWaiting()) HandleEvent(held_[handled++]);
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(handled));
 }
 
 void BrowserPlatform::WaitForTick() {

@@ -1,7 +1,8 @@
 // The platform in a browser: the desktop's SDL one with the start-up's steps marked on the
 // page's timeline, the drawing handed to the GPU process after each step, the font and the
-// sounds left until the first frame has shown, and the frame timer's wait taken out of the
-// frame (platform/web/browser_loop.cpp runs a game frame only when its tick is due).
+// sounds left until the first frame has shown and the late files are in, the player's input
+// held until then, and the frame timer's wait taken out of the frame
+// (platform/web/browser_loop.cpp runs a game frame only when its tick is due).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,8 @@ public:
     // pictures' one, and so waits once instead of twice.
     // Its sounds are the samples the build decoded from the game's .ogg files, beside them in
     // the site's data (x.ogg as x.samples, platform/decode.h).
-    BrowserPlatform() : SdlPlatform(UnpackSamples) { DrawLinesWithPictureShader(); }
+    BrowserPlatform();
+    ~BrowserPlatform() override;
     bool OpenWindow(const std::string& title, int width, int height, std::string* error) override;
     ImageId LoadImage(const std::string& path, int frames, std::string* error) override;
     // The font is read and opened after the first frame too, with the sounds (the title
@@ -49,10 +51,12 @@ public:
     void DrawText(const std::string& text, int x, int y) override;
     void OpenFont();
     // The sounds are decoded after the first frame shows (none can be heard before the
-    // player's first click anyway); here a sound is only checked to be there and given its
-    // number, the one decoding it in the same order gives. A sound asked to play before then
-    // has them all decoded at that moment. The audio device is opened then too, just before
-    // them (they are converted to its format): the browser's audio takes a while to start.
+    // player's first click anyway); here a sound is only checked to be there (once the late
+    // files are in) and given its number, the one decoding it in the same order gives. A
+    // sound asked to play before then has them all decoded at that moment; one asked for
+    // before the late files are in plays nothing. The audio device is opened then too, just
+    // before them (they are converted to its format): the browser's audio takes a while to
+    // start.
     SoundId LoadSound(const std::string& path, std::string* error) override;
     int PlaySound(SoundId sound) override;
     void OpenAudio() override {}
@@ -61,6 +65,15 @@ public:
     void WaitForTick() override;
     bool TickDue() const { return ticks_.Due(BrowserNowUs()); }
 
+    // The late files (the font, the sounds, the levels: platform/web/pre.js) come after the
+    // first frame. Until they are in, the pointer's motion and the window's changes are
+    // followed, but from the first other event on (a press, a key, a controller's button)
+    // every event is held, so that the game stays on its title; once they are in, the held
+    // events are handled in order, a press or a key a frame, each as it would have been.
+    void PumpEvents() override;
+    void TakeLateFiles() { lateFiles_ = true; }
+    bool HasLateFiles() const { return lateFiles_; }
+
 private:
     TickSchedule ticks_{BrowserNowUs()};
     std::string pendingFont_;  // empty once opened (a font's path never is)
@@ -68,6 +81,8 @@ private:
     std::vector<std::string> pendingSounds_;
     bool soundsOk_ = true;
     bool audioOpened_ = false;
+    bool lateFiles_ = false;
+    std::vector<SDL_Event> held_;  // oldest first
 };
 
 }  // namespace tav

@@ -91,13 +91,33 @@ Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   FS.mkdirTree('/share/games/tavrimo/Data/gfx');
 });
+// The late files: the data packages the page names in Module.tavLate ("late" for late.data
+// and its script late.js), which it asks for once the first frame has shown. Their files are
+// in once each package's script has unpacked it (its "datafile_" run dependency goes, the
+// program running by then); a page that names none has them all from the start.
+// Module.tavWhenLateFilesIn(go) is true when they are in; otherwise go is called once they
+// are, each go once, in the order given (the program's, browser_loop.cpp, then the page's).
+var tavLateLeft = (Module['tavLate'] || []).map(function (name) { return 'datafile_' + name + '.data'; });
+var tavLateThen = [];
+Module['tavWhenLateFilesIn'] = function (go) {
+  if (tavLateLeft.length && go) tavLateThen.push(go);
+  return !tavLateLeft.length;
+};
 // Emscripten runs this list last first: this runs before the data package's own step.
 // Marked before the dependency goes: the last one to go starts main() within this call.
 Module['preRun'].push(function () {
   var remove = Module['removeRunDependency'];
   Module['removeRunDependency'] = function (id) {
-    if (/^datafile_/.test(id)) performance.mark('tav-data-unpacked');
+    var late = tavLateLeft.indexOf(id);
+    if (late < 0 && /^datafile_/.test(id)) performance.mark('tav-data-unpacked');
     remove(id);
+    if (late < 0) return;
+    tavLateLeft.splice(late, 1);
+    if (tavLateLeft.length) return;
+    performance.mark('tav-late-unpacked');
+    var then = tavLateThen;
+    tavLateThen = [];
+    then.forEach(function (go) { go(); });
   };
 });
 

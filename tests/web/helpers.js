@@ -235,8 +235,14 @@ function cellChanges(beforeFile, afterFile, scale) {
   return changes;
 }
 
+// The first frame, then the late files in (site.js asks for them at the first frame): from
+// then on the game takes each press and key as it comes, where before them it holds them.
+async function waitLateFiles(page, timeout = 30000) {
+  await page.waitForFunction(() => window.tavLateFilesMs !== undefined, null, { timeout });
+}
 async function waitFirstFrame(page, timeout = 30000) {
   await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout });
+  await waitLateFiles(page, timeout);
   await frames(page, 5);
 }
 
@@ -432,7 +438,7 @@ async function waitSiteCached(page, timeout = 30000, density = 1) {
       const names = (await caches.keys()).filter((n) => n.startsWith('tavrimo-'));
       const done = !!r && !!r.active && r.active.state === 'activated' && !r.installing && !r.waiting &&
         names.length === 1 && names[0] === want &&
-        (await (await caches.open(want)).match('tavrimo.data')) !== undefined;
+        (await (await caches.open(want)).match('late.data')) !== undefined;
       return { done, workers: r ? `active ${state(r.active)}, installing ${state(r.installing)}, waiting ${state(r.waiting)}` : 'none registered', names };
     }, name);
     if (seen.done) break;
@@ -449,7 +455,7 @@ module.exports = {
   sleep, Failure, check, log, logLines, checkWithin, settled,
   cell, letter, frames, finalClick, click, park, tap,
   shot, differing, rmse, resized, cellChanges,
-  waitFirstFrame, openGame,
+  waitLateFiles, waitFirstFrame, openGame,
   readPlayerFile, writePlayerFile, waitPlayerFile, encodeTable, decodeTable, LOW_TABLE,
   toMenu, newGame, startGame, toHighScores, binTile, placeOneTile,
   onModule, waitSiteCached,

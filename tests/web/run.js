@@ -1,7 +1,8 @@
 // The web build in Debian's Chromium, headless, driven by playwright-core against the built
 // site served on 127.0.0.1: the screens against the Linux build's, a game played with real
-// clicks, the player's files kept in the browser, a scaled page, touch, damaged and missing
-// files, the offline copy and its replacement by a new version, and the sound.
+// clicks, the late files held back, the player's files kept in the browser, a scaled page,
+// touch, damaged and missing files, the offline copy and its replacement by a new version,
+// and the sound.
 //
 //   node tests/web/run.js <site folder> <out folder> [<Linux screens folder> [<the same at 200 %>]]
 //
@@ -15,7 +16,7 @@ const fs = require('fs');
 const path = require('path');
 const { folders, launchBrowser, serve, Failure, log, logLines } = require('./helpers');
 
-const CASES = ['screens', 'files', 'errors', 'offline', 'sound'];
+const CASES = ['screens', 'late', 'files', 'errors', 'offline', 'sound'];
 
 const [siteArg, outArg, linuxArg, linux2xArg] = process.argv.slice(2);
 if (!siteArg || !outArg) {

@@ -1,5 +1,6 @@
 // A static file server for the built site on 127.0.0.1, for the browser tests and for playing
-// it here. Files named in `hide` answer 404, as on a host where they failed to upload.
+// it here. Files named in `hide` answer 404, as on a host where they failed to upload; files
+// named in `hold` are answered only once release() is called, as on a slow network.
 //
 //   node tests/web/server.js <site folder> [port]     serves until stopped, prints the address
 'use strict';
@@ -14,9 +15,10 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json', '.txt': 'text/plain; charset=utf-8',
 };
 
-// Resolves to { url, port, close(), requests } once listening.
-function serve(root, { port = 0, hide = [] } = {}) {
+// Resolves to { url, port, close(), requests, release() } once listening.
+function serve(root, { port = 0, hide = [], hold = [] } = {}) {
   const requests = [];
+  let held = [];  // the answers waiting for release(), or null once released
   const server = http.createServer((req, res) => {
     const urlPath = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     requests.push(urlPath);
@@ -24,6 +26,11 @@ function serve(root, { port = 0, hide = [] } = {}) {
     if (!file.startsWith(path.resolve(root))) { res.writeHead(403).end(); return; }
     if (urlPath.endsWith('/')) file = path.join(file, 'index.html');
     if (hide.includes(path.basename(file))) { res.writeHead(404).end('not found'); return; }
+    const answer = () => answerWith(file, res);
+    if (held && hold.includes(path.basename(file))) held.push(answer);
+    else answer();
+  });
+  function answerWith(file, res) {
     fs.readFile(file, (err, body) => {
       if (err) { res.writeHead(404).end('not found'); return; }
       res.writeHead(200, {
@@ -32,7 +39,7 @@ function serve(root, { port = 0, hide = [] } = {}) {
       });
       res.end(body);
     });
-  });
+  }
   const sockets = new Set();
   server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
   return new Promise((resolve, reject) => {
@@ -41,6 +48,11 @@ function serve(root, { port = 0, hide = [] } = {}) {
       const actual = server.address().port;
       resolve({
         url: `http://127.0.0.1:${actual}/`, port: actual, requests,
+        release: () => {
+          const waiting = held || [];
+          held = null;
+          waiting.forEach((answer) => answer());
+        },
         close: () => new Promise((done) => {
           for (const s of sockets) s.destroy();
           server.close(() => done());

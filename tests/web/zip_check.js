@@ -1,5 +1,5 @@
-// Serves <root> and opens <root>/<sub-path> in Chromium: the game must show its first frame
-// with every request inside the sub-path and none failing.
+// Serves <root> and opens <root>/<sub-path> in Chromium: the game must show its first frame and
+// have its late files, with every request inside the sub-path and none failing.
 //
 //   node zip_check.js <root> <sub-path/>
 'use strict';
@@ -19,6 +19,7 @@ const { serve } = require('./server');
   try {
     await page.goto(server.url + sub);
     await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.tavLateFilesMs !== undefined, null, { timeout: 30000 });
   } catch (e) {
     ok = false;
     console.log(`[zip_test] FAIL: no first frame at /${sub}: ${e.message.split('\n')[0]}`);

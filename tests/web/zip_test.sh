@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && unzip -q "$zip")
 folder=$(basename "$zip" .zip)
 [ -f "$work/$folder/index.html" ] || { echo "[zip_test] FAIL: no $folder/index.html in the zip"; exit 1; }
-for f in LICENSE.txt LICENSE-font.txt manifest.webmanifest sw.js tavrimo.js tavrimo.wasm tavrimo.data \
+for f in LICENSE.txt LICENSE-font.txt manifest.webmanifest sw.js tavrimo.js tavrimo.wasm late.data late.js \
     pictures-1x.data pictures-1x.js pictures-2x.data pictures-2x.js; do
     [ -f "$work/$folder/$f" ] || { echo "[zip_test] FAIL: no $f in the zip"; exit 1; }
 done

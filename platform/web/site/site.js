@@ -179,12 +179,14 @@ performance.mark('tav-page');
       if (!stopped) say('The game stopped: ' + (errors.length ? errors.join(' ') : what) +
                         '. Reload the page to try again.');
     },
+    // The data packages of the late files, asked for at the first frame (platform/web/pre.js).
+    tavLate: ['late'],
     // Called by the program (platform/web/browser_loop.cpp).
     tavFirstFrame: function () {
       window.tavFirstFrameMs = performance.now();
       status.textContent = '';
       hintTurning();
-      keepOffline();
+      loadLate();
     },
     tavNameEntered: function () { keepPlayerFiles(); },
     tavFailed: function () {
@@ -196,8 +198,7 @@ performance.mark('tav-page');
     }
   };
 
-  // The pictures of the density index.html chose, then the program, run in that order.
-  [window.tavPictures.name + '.js', 'tavrimo.js'].forEach(function (name) {
+  function addScript(name) {
     var script = document.createElement('script');
     script.src = name;
     script.async = false;
@@ -205,7 +206,31 @@ performance.mark('tav-page');
       say('The game could not be loaded: ' + name + ' is missing. Reload the page to try again.');
     };
     document.body.appendChild(script);
-  });
+  }
+  // The pictures of the density index.html chose, then the program, run in that order.
+  [window.tavPictures.name + '.js', 'tavrimo.js'].forEach(addScript);
+
+  // The late files: what the title does not need, asked for once its first frame is there, so
+  // that they do not share the network with what that frame needs. Each package's data is
+  // asked for with its script, not after it. A download that fails is said as any other
+  // (the error handlers above); the offline copy is set up once they are in, taking them from
+  // the browser's cache as it takes the rest.
+  function loadLate() {
+    Module.tavLate.forEach(function (name) {
+      var link = document.createElement('link');
+      link.rel = 'preload';
+      link.href = name + '.data';
+      link.as = 'fetch';
+      link.crossOrigin = 'anonymous';
+      document.head.appendChild(link);
+      addScript(name + '.js');
+    });
+    var lateIn = function () {
+      window.tavLateFilesMs = performance.now();
+      keepOffline();
+    };
+    if (Module.tavWhenLateFilesIn(lateIn)) lateIn();
+  }
 
   // On a phone held upright the board is as wide as the screen, and larger turned sideways:
   // the page says so once in this browser (where it cannot keep that it did, once a visit), at
@@ -253,8 +278,9 @@ performance.mark('tav-page');
     });
   }
 
-  // The offline copy is set up once the game shows, so that it never competes with the start;
-  // its worker takes the files this visit fetched from the browser's cache. Every visit asks
+  // The offline copy is set up once the game shows and the late files are in, so that it never
+  // competes with the start; its worker takes the files this visit fetched from the browser's
+  // cache. Every visit asks
   // for a new version at once, rather than when the browser next thinks of it; offline the
   // question fails quietly and the cached copy plays.
   function keepOffline() {

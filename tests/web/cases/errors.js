@@ -1,5 +1,6 @@
-// What the page says when the game cannot run: a data package that fails to download, a
-// browser without WebAssembly or without WebGL; and a font's glyph file missing or cut short.
+// What the page says when the game cannot run: a data package that fails to download, before
+// the first frame or after it (the late files), a browser without WebAssembly or without WebGL;
+// and a font's glyph file missing or cut short.
 'use strict';
 const path = require('path');
 const { folders, ARGS, launchBrowser, serve, Failure, check, log, openGame, toHighScores, shot,
@@ -8,21 +9,32 @@ const { folders, ARGS, launchBrowser, serve, Failure, check, log, openGame, toHi
 const tests = [];
 const test = (name, run) => tests.push({ name, run });
 
-test('a missing .data file: the page says so', async ({ browser, site }) => {
-  const broken = await serve(site, { hide: ['tavrimo.data'] });
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  const page = await context.newPage();
-  try {
-    await page.goto(broken.url);
-    await page.waitForSelector('#message:not([hidden])', { timeout: 15000 });
-    const text = await page.textContent('#message');
-    log(`  message: ${text}`);
-    check(/could not be loaded|stopped/.test(text) && text.includes('tavrimo.data'),
-      'the page says the game could not be loaded and names the file that failed');
-    await page.screenshot({ path: path.join(folders.out, 'missing-data.png') });
-  } finally {
-    await context.close();
-    await broken.close();
+test('a data package missing, before the first frame or after it: the page says so', async ({ browser, site }) => {
+  // The pictures come before the first frame; the late files' package (its data or its script)
+  // is asked for once the title shows, which then must not run on as if all were well.
+  const cases = [
+    { file: 'pictures-1x.data', late: false },
+    { file: 'late.data', late: true },
+    { file: 'late.js', late: true },
+  ];
+  for (const { file, late } of cases) {
+    const broken = await serve(site, { hide: [file] });
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+    const page = await context.newPage();
+    try {
+      await page.goto(broken.url);
+      await page.waitForSelector('#message:not([hidden])', { timeout: 15000 });
+      const text = await page.textContent('#message');
+      log(`  without ${file}: ${text}`);
+      check(/could not be loaded|stopped/.test(text) && text.includes(file),
+        `without ${file} the page says the game could not be loaded and names the file`);
+      const shown = await page.evaluate(() => window.tavFirstFrameMs !== undefined);
+      check(shown === late, `the first frame ${late ? 'came before' : 'never came'}`);
+      await page.screenshot({ path: path.join(folders.out, `missing-${file}.png`) });
+    } finally {
+      await context.close();
+      await broken.close();
+    }
   }
 });
 

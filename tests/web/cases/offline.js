@@ -126,13 +126,13 @@ test('a caching host: one download of each file; a half-updated site never makes
     await openGame(page, own.url);
     const first = await waitSiteCached(page);
     const asked = (f) => own.log.filter((r) => r.path === `/${f}` && r.status === 200).length;
-    for (const f of ['tavrimo.wasm', 'tavrimo.data', 'tavrimo.js']) {
+    for (const f of ['tavrimo.wasm', 'tavrimo.js', 'late.data', 'late.js']) {
       check(asked(f) === 1, `${f} downloaded once, offline copy included (${asked(f)} times)`);
     }
 
-    // The next release changes the data package; its worker is written, but the host still
-    // serves the package before.
-    const data = path.join(copy, 'tavrimo.data');
+    // The next release changes the late files' package; its worker is written, but the host
+    // still serves the package before.
+    const data = path.join(copy, 'late.data');
     const before = fs.readFileSync(data);
     const next = Buffer.concat([before, Buffer.from('the next release')]);
     fs.writeFileSync(data, next);

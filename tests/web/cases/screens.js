@@ -10,7 +10,7 @@
 const fs = require('fs');
 const path = require('path');
 const { folders, W, H, serve, sleep, Failure, check, log, checkWithin, settled, cell, letter, frames,
-  finalClick, click, park, tap, shot, differing, rmse, resized, cellChanges, waitFirstFrame,
+  finalClick, click, park, tap, shot, differing, rmse, resized, cellChanges, waitLateFiles, waitFirstFrame,
   openGame, readPlayerFile, writePlayerFile, waitPlayerFile, encodeTable, decodeTable, LOW_TABLE,
   toMenu, startGame, toHighScores, binTile, placeOneTile, onModule, waitSiteCached,
 } = require('../helpers');
@@ -250,6 +250,7 @@ async function threeScreens(page, url, tag) {
   await page.addInitScript(keepFirstFrame);
   await page.goto(url);
   await page.waitForFunction(() => window.tavFirstFrameImage !== undefined, null, { timeout: 30000 });
+  await waitLateFiles(page);
   const title = path.join(folders.out, `${tag}-title.png`);
   const image = await page.evaluate(() => window.tavFirstFrameImage);
   fs.writeFileSync(title, Buffer.from(image.slice(image.indexOf(',') + 1), 'base64'));

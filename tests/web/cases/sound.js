@@ -119,6 +119,7 @@ test('sound: silent until the first click, then a placement heard at the chosen 
         mixed: [], mixedFrames: 0, mixedLastLoud: 0 };
       setInterval(() => console.log('tav-audio ' + JSON.stringify({
         sinceFirstFrame: window.tavFirstFrameMs === undefined ? -1 : performance.now() - window.tavFirstFrameMs,
+        late: window.tavLateFilesMs !== undefined,
         activated: navigator.userActivation.hasBeenActive,
         states: rec.contexts.map((c) => c.state),
         loud: rec.loud,
@@ -165,12 +166,12 @@ test('sound: silent until the first click, then a placement heard at the chosen 
     page.on('console', (m) => { if (m.text().startsWith('tav-audio ')) report = JSON.parse(m.text().slice(10)); });
     await page.goto(server.url);
     // The title's demonstration places its first piece, with the placement sound, two seconds
-    // after the first frame.
+    // after the first frame; the late files (the sounds) are in by then.
     const end = Date.now() + 40000;
-    while (!(report && report.sinceFirstFrame > 2600) && Date.now() < end) await sleep(100);
+    while (!(report && report.sinceFirstFrame > 2600 && report.late) && Date.now() < end) await sleep(100);
     log(`  audio before any click: ${JSON.stringify(report)}`);
-    check(report && report.sinceFirstFrame > 2600 && !report.activated,
-      'the title ran for 2.6 s with no user activation given to the page');
+    check(report && report.sinceFirstFrame > 2600 && report.late && !report.activated,
+      'the title ran for 2.6 s, its late files in, with no user activation given to the page');
     check(report.states.length === 1 && report.states[0] !== 'running' && report.loud === 0,
       'before the first click the page\'s one audio output waits and nothing is heard, the title\'s placement included');
     await toMenu(page);
