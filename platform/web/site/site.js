@@ -129,6 +129,7 @@ performance.mark('tav-page');
   window.Module = {
     canvas: canvas,
     tavPlayerFiles: window.tavPlayerFiles,
+    tavPictures: window.tavPictures,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); errors.push(text); },
     // No setStatus: given one, the program's script would start main() a timer's tick later,
@@ -167,16 +168,13 @@ performance.mark('tav-page');
     }
   };
 
-  // The pictures of the density index.html chose, then the program, run in that order.
-  [window.tavPictures.name + '.js', 'tavrimo.js'].forEach(function (name) {
-    var script = document.createElement('script');
-    script.src = name;
-    script.async = false;
-    script.onerror = function () {
-      say('The game could not be loaded: ' + name + ' is missing. Reload the page to try again.');
-    };
-    document.body.appendChild(script);
-  });
+  // The program, which fetches the pictures of the density index.html chose (pre.js).
+  var script = document.createElement('script');
+  script.src = 'tavrimo.js';
+  script.onerror = function () {
+    say('The game could not be loaded: tavrimo.js is missing. Reload the page to try again.');
+  };
+  document.body.appendChild(script);
 
   // The table and the volume are kept in the site's IndexedDB, which a browser may clear to
   // make room, or after some days without a visit. Once the player has put a name in the
