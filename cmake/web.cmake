@@ -8,46 +8,42 @@ set(TAV_WEB_FONT_LICENCE /usr/share/doc/fonts-liberation/copyright CACHE FILEPAT
   "The font's licence text")
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
 
-# The pictures as the site carries them: each PNG's compressed stream made again, smaller,
-# by optipng, with the same pixels, format and chunks (no reductions: -nx). Each density is a
-# data package of its own (pictures-1x.data, pictures-2x.data, each with the script that
-# unpacks it into the program's files before main()): the page asks for the one its screen
-# needs, so no visitor downloads both.
-find_program(TAV_OPTIPNG optipng REQUIRED)
-find_program(TAV_FILE_PACKAGER file_packager.py REQUIRED
-  HINTS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools)
+# The pictures as the site carries them: each PNG as lossless WebP (cwebp, keeping the colour
+# of transparent pixels: -exact), about half the bytes, which the build checks to decode
+# (dwebp) to exactly the PNG's pixels. Each density is a package of its own (pictures-1x.data,
+# pictures-2x.data: cmake/web/pictures.js says how it is laid out), which the page fetches and
+# has the browser decode (platform/web/pre.js): the page asks for the one its screen needs, so
+# no visitor downloads both.
+find_program(TAV_CWEBP cwebp REQUIRED)
+find_program(TAV_DWEBP dwebp REQUIRED)
+find_program(TAV_NODE node REQUIRED)
+set(pictures_js ${CMAKE_SOURCE_DIR}/cmake/web/pictures.js)
 set(TAV_WEB_PICTURE_PACKAGES)
 foreach(density 1 2)
   set(folder gfx)
   if(density GREATER 1)
     set(folder gfx-${density}x)
   endif()
-  set(packed_dir ${CMAKE_BINARY_DIR}/pictures-${density}x/${folder})
+  set(webp_dir ${CMAKE_BINARY_DIR}/pictures-${density}x)
   file(GLOB pictures_in CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/${folder}/*.png)
-  set(packed_pictures)
+  set(webps)
   foreach(picture IN LISTS pictures_in)
-    get_filename_component(name ${picture} NAME)
-    set(packed ${packed_dir}/${name})
-    add_custom_command(OUTPUT ${packed}
-      COMMAND ${CMAKE_COMMAND} -E copy ${picture} ${packed}
-      COMMAND ${TAV_OPTIPNG} -quiet -o7 -nx ${packed}
-      DEPENDS ${picture}
-      COMMENT "Recompressing ${folder}/${name} for the site")
-    list(APPEND packed_pictures ${packed})
+    get_filename_component(name ${picture} NAME_WE)
+    set(webp ${webp_dir}/${name}.webp)
+    add_custom_command(OUTPUT ${webp}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${webp_dir}
+      COMMAND ${TAV_NODE} ${pictures_js} encode ${TAV_CWEBP} ${TAV_DWEBP} ${picture} ${webp}
+      DEPENDS ${picture} ${pictures_js} ${CMAKE_SOURCE_DIR}/cmake/web/png_pixels.js
+      COMMENT "Making ${folder}/${name}.png into WebP for the site")
+    list(APPEND webps ${webp})
   endforeach()
-  set(package ${TAV_SITE_DIR}/pictures-${density}x)
-  add_custom_command(OUTPUT ${package}.data ${package}.js
+  set(package ${TAV_SITE_DIR}/pictures-${density}x.data)
+  add_custom_command(OUTPUT ${package}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TAV_SITE_DIR}
-    # Named from the site's folder: the script carries the name it is given, and the build's
-    # own path would make the site differ from one build folder to another.
-    COMMAND ${CMAKE_COMMAND} -E chdir ${TAV_SITE_DIR} ${TAV_FILE_PACKAGER} pictures-${density}x.data
-      --preload ${packed_dir}@/share/games/tavrimo/Data/${folder}
-      --js-output=pictures-${density}x.js --no-node
-    COMMAND ${CMAKE_COMMAND} -DDATA=${package}.data -DSCRIPT=${package}.js
-      -P ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
-    DEPENDS ${packed_pictures} ${CMAKE_SOURCE_DIR}/cmake/web/package_id.cmake
+    COMMAND ${TAV_NODE} ${pictures_js} pack ${package} ${webps}
+    DEPENDS ${webps} ${pictures_js}
     COMMENT "Packing the ${density}x pictures for the site")
-  list(APPEND TAV_WEB_PICTURE_PACKAGES ${package}.data ${package}.js)
+  list(APPEND TAV_WEB_PICTURE_PACKAGES ${package})
 endforeach()
 add_custom_target(web_pictures ALL DEPENDS ${TAV_WEB_PICTURE_PACKAGES})
 
@@ -121,8 +117,10 @@ add_executable(tavrimo main_web.cpp ${TAV_WEB_PROGRAM_SOURCES})
 foreach(target tavrimo tav_game tav_sdl tav_platform_core)
   target_compile_options(${target} PRIVATE -Oz)
 endforeach()
-# The libraries are static: each one's own dependencies follow it.
-target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2 png16 z)
+# The libraries are static: each one's own dependencies follow it. The program's only library
+# is SDL: the build decodes the sounds and rasterises the glyphs, the browser decodes the
+# pictures.
+target_link_libraries(tavrimo PRIVATE tav_game tav_sdl -L${TAV_WEB_DEPS}/lib SDL2)
 set_target_properties(tavrimo PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${TAV_SITE_DIR})
 # The program's JavaScript (Emscripten's runtime, its OpenGL and file system, SDL's browser
 # parts, platform/web/pre.js) goes through Closure Compiler, which renames what the page never

@@ -40,8 +40,8 @@ esac
 
 # `windows`: the Windows build, its package and its tests under Wine (scripts/deps/windows.sh,
 # packaging/windows/, tests/windows/). Wine's 3D path needs the Mesa drivers it only recommends.
-# `web`: the browser build and its tests; optipng recompresses the pictures the site carries,
-# pixel for pixel the same. Closure Compiler and playwright-core come from the npm locks
+# `web`: the browser build and its tests; webp's cwebp makes the pictures the site carries into
+# lossless WebP, and its dwebp checks them pixel for pixel. Closure Compiler and playwright-core come from the npm locks
 # (scripts/npm-ci.sh), which pin releases that run on Debian's own Node.js 18. A machine
 # without Node.js gets Debian's nodejs and npm; one that has its own (on the PATH) keeps it,
 # and its npm with it.
@@ -51,7 +51,7 @@ for extra in "$@"; do
       packages+=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix ninja-build
                  wine wine64 libgl1-mesa-dri nsis zip unzip) ;;
     web)
-      packages+=(emscripten binaryen ninja-build chromium zip unzip fonts-liberation optipng patch)
+      packages+=(emscripten binaryen ninja-build chromium zip unzip fonts-liberation webp patch)
       if ! command -v node >/dev/null; then
         packages+=(nodejs npm)
       elif ! command -v npm >/dev/null; then

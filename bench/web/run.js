@@ -217,6 +217,7 @@ async function offlineCopyDone(page) {
     ['tav-script-run', 'tavrimo.js run up to the program'],
     ['tav-instantiated', 'program instantiated'],
     ['tav-data-unpacked', 'data unpacked'],
+    ['tav-pictures-decoded', 'pictures decoded (WebP, by the browser)'],
     ['tav-idb-read', 'IndexedDB read'],
     ['tav-main', 'main() entered'],
     ['tav-window', 'window and WebGL'],

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/font_lookup.h"
 #include "platform/layout.h"
+#include "platform/picture_files.h"
 #include "platform/screen_scale.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_text.h"
@@ -374,15 +375,16 @@ bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, s
     const int densities = WindowSizedByPage() ? kMaxDensity : DrawScale();
     for (int tried = 0; tried < densities && density == 0; ++tried) {
         const int d = tried < DrawScale() ? DrawScale() - tried : tried + 1;
-        const auto bytes = ReadWholeFile(DensityPath(path, d));
+        const PictureRead read =
+            ReadPicture(DensityPath(path, d), &picture, d == 1 ? &why : nullptr);
         if (d == 1) {
-            if (!bytes)
-                why = "cannot read " + MapPath(path);
-            else if (DecodePng(*bytes, &picture, &why))
+            if (read == PictureRead::Decoded)
                 density = 1;
+            else if (read == PictureRead::Unreadable)
+                why = "cannot read " + MapPath(path);
             else
                 why = MapPath(path) + ": " + why;
-        } else if (bytes && DecodePng(*bytes, &picture, nullptr) && picture.width % d == 0 &&
+        } else if (read == PictureRead::Decoded && picture.width % d == 0 &&
                    picture.height % d == 0) {
             density = d;
         }

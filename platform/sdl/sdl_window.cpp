@@ -8,7 +8,9 @@
 
 #include "platform/desktop_scale.h"
 #include "platform/report.h"
+#ifdef TAV_WINDOW_ICON
 #include "platform/sdl/window_icon.h"
+#endif
 
 namespace tav {
 
@@ -52,7 +54,9 @@ bool SdlWindow::Create(const std::string& title, int width, int height, std::str
         if (error) *error = SDL_GetError();
         return false;
     }
+#ifdef TAV_WINDOW_ICON
     SetIcon();
+#endif
     return true;
 }
 
@@ -73,6 +77,7 @@ void SdlWindow::Destroy() {
     window_ = nullptr;
 }
 
+#ifdef TAV_WINDOW_ICON
 // The icon for the title bar, the task bar and the window switcher. SDL copies the pixels
 // and never writes to them. Without it the window shows the desktop's default icon.
 void SdlWindow::SetIcon() {
@@ -89,6 +94,7 @@ void SdlWindow::SetIcon() {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
 }
+#endif
 
 // Where the window's units are not screen pixels (Windows' DPI scaling, Wayland), the size a
 // scale asks for is in screen pixels: the window is made that many pixels.

@@ -103,6 +103,150 @@ Module['tavWhenLateFilesIn'] = function (go) {
   if (tavLateLeft.length && go) tavLateThen.push(go);
   return !tavLateLeft.length;
 };
+
+// The pictures: the package of the density the page chose (Module.tavPictures, from
+// index.html, which asked for it first thing) holds each as lossless WebP
+// (cmake/web/pictures.js), which the browser decodes off the main thread. Each one's pixels are
+// then read back through WebGL, exactly as stored: unpremultiplied, no colour conversion (a 2D
+// canvas would premultiply them and lose the colour of the barely opaque). main() waits for
+// them all (a run dependency); the platform takes them by their path in the file system, where
+// the PNG would be (platform/web/picture_files.cpp). A picture that did not come or does not
+// decode is said on the page's error output, and the game then fails to start with the
+// message a broken picture gives.
+(function () {
+  var pictures = {};  // by path: { width, height, pixels } or { error }
+  Module['tavPicture'] = function (path) { return pictures[path]; };
+
+  // Each picture read back in a task of its own, so that none makes the start's tasks longer.
+  var waiting = [];
+  var channel = new MessageChannel();
+  channel.port1.onmessage = function () { waiting.shift()(); };
+  function inATaskOfItsOwn(run) {
+    return new Promise(function (resolve, reject) {
+      waiting.push(function () {
+        try {
+          resolve(run());
+        } catch (e) {
+          reject(e);
+        }
+      });
+      channel.port2.postMessage(0);
+    });
+  }
+
+  // The texture's texels as uploaded, through a framebuffer, on the game's own WebGL context
+  // (made by index.html and not yet the program's): each object made here is deleted and each
+  // setting put back as WebGL starts, so the program finds the context as new.
+  function readBack(bitmap) {  // an ImageBitmap or an Image
+    var gl = Module['canvas'].getContext('webgl');
+    if (!gl || gl.isContextLost()) throw new Error('WebGL is not there to read it');
+    var width = bitmap.naturalWidth || bitmap.width, height = bitmap.naturalHeight || bitmap.height;
+    var texture = gl.createTexture();
+    var framebuffer = gl.createFramebuffer();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+    var pixels = new Uint8Array(width * height * 4);
+    var complete = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
+    if (complete) gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    var glError = gl.getError();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.bindTexture(gl.TEXTURE_2D, null);
+    gl.deleteFramebuffer(framebuffer);
+    gl.deleteTexture(texture);
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
+    if (bitmap.close) bitmap.close();
+    if (!complete || glError) throw new Error('WebGL could not read it back (error ' + glError + ')');
+    return { 'width': width, 'height': height, 'pixels': pixels };
+  }
+
+  // Two ways to have the browser decode a picture. A bitmap is decoded off the main thread,
+  // and Chromium's and Firefox's keep the pixels as they are; WebKit's are premultiplied all
+  // the same, losing the colour of the barely opaque. An Image is decoded as WebGL takes it,
+  // unpremultiplied in every browser, but on the main thread. The bitmap is used where it is
+  // exact, which a probe shows: a 2 x 1 WebP of two such pixels.
+  var PROBE = 'UklGRiAAAABXRUJQVlA4TBQAAAAvAQAAEDjg7wH/p5JsgDJVGMXGAw==';
+  var PROBE_PIXELS = [255, 191, 0, 4, 128, 128, 149, 12];
+  function asBitmap(blob) {
+    return createImageBitmap(blob, { 'premultiplyAlpha': 'none', 'colorSpaceConversion': 'none' });
+  }
+  function asImage(blob) {
+    return new Promise(function (resolve, reject) {
+      var image = new Image();
+      var address = URL.createObjectURL(blob);
+      image.onload = function () {
+        URL.revokeObjectURL(address);
+        resolve(image);
+      };
+      image.onerror = function () {
+        URL.revokeObjectURL(address);
+        reject(new Error('not a picture it knows'));
+      };
+      image.src = address;
+    });
+  }
+  function webpBlob(bytes) { return new Blob([bytes], { 'type': 'image/webp' }); }
+  var decoder;  // a promise of asBitmap or asImage, from the probe
+  function probe() {
+    if (typeof createImageBitmap !== 'function') return Promise.resolve(asImage);
+    var text = atob(PROBE);
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return asBitmap(webpBlob(bytes)).then(function (bitmap) {
+      var got = readBack(bitmap)['pixels'];
+      var exact = PROBE_PIXELS.every(function (value, i) { return got[i] === value; });
+      return exact ? asBitmap : asImage;
+    }).catch(function () { return asImage; });
+  }
+
+  // The bitmap is asked for at once, beside the probe, and used if the probe finds it exact.
+  function decode(webp) {
+    var blob = webpBlob(webp);
+    var bitmap = typeof createImageBitmap === 'function' ? asBitmap(blob) : null;
+    if (bitmap) bitmap.catch(function () {});  // when unused, its failure is nobody's
+    return decoder.then(function (as) { return as === asBitmap ? bitmap : asImage(blob); })
+      .then(function (decoded) { return inATaskOfItsOwn(function () { return readBack(decoded); }); });
+  }
+
+  Module['preInit'] = Module['preInit'] || [];
+  Module['preInit'].push(function () {
+    addRunDependency('tav-pictures');
+    decoder = probe();
+    var chosen = Module['tavPictures'];
+    var file = chosen['name'] + '.data';
+    var folder = '/share/games/tavrimo/Data/gfx' +
+      (chosen['density'] > 1 ? '-' + chosen['density'] + 'x' : '') + '/';
+    fetch(file, { 'credentials': 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      performance.mark('tav-pictures-fetched');
+      var bytes = new Uint8Array(buffer);
+      var end = bytes.indexOf(10);
+      var list = JSON.parse(new TextDecoder().decode(bytes.subarray(0, end)));
+      var at = end + 1;
+      return Promise.all(list.map(function (entry) {
+        var name = entry[0], webp = bytes.subarray(at, at + entry[1]);
+        at += entry[1];
+        return decode(webp).then(function (picture) {
+          pictures[folder + name] = picture;
+        }, function (e) {
+          var why = 'the browser could not decode its WebP copy: ' + (e && e.message || e);
+          pictures[folder + name] = { 'error': why };
+          err('Tavrimo: ' + folder + name + ': ' + why);
+        });
+      }));
+    }).catch(function (e) {
+      err('Tavrimo: the pictures could not be downloaded: ' + file + ': ' + (e && e.message || e));
+    }).then(function () {
+      performance.mark('tav-pictures-decoded');
+      removeRunDependency('tav-pictures');
+    });
+  });
+})();
 // Emscripten runs this list last first: this runs before the data package's own step.
 // Marked before the dependency goes: the last one to go starts main() within this call.
 Module['preRun'].push(function () {

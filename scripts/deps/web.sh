@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries the game links (zlib, libpng, libogg, libvorbis, FreeType, SDL2) as
-# static libraries for the browser with Emscripten, from Debian's source packages of the
+# Builds the libraries the game links (zlib, libogg, libvorbis, FreeType, SDL2) as static
+# libraries for the browser with Emscripten, from Debian's source packages of the
 # versions the Linux build uses, into $TAV_DEPS_CACHE/web-<key>/ (include/, lib/,
 # lib/pkgconfig/). The key covers the sources, the compiler, this script and the toolchain
 # files, so a machine builds it once; when that prefix is complete this does nothing.
@@ -91,11 +91,6 @@ zlib=$(copy_of zlib1g-dev)
     emmake make -j "$jobs" libz.a >>"$scratch/zlib.log" 2>&1
     emmake make install >>"$scratch/zlib.log" 2>&1
 ) || { tail -n 40 "$scratch/zlib.log" >&2; exit 1; }
-
-echo "deps: libpng" >&2
-cmake_build "$(copy_of libpng-dev)" "$scratch/png" \
-    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
 
 echo "deps: libogg" >&2
 # libogg asks CMake for the sizes of its integer types, which CMake cannot read from a

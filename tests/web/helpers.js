@@ -5,10 +5,10 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const { execFileSync, spawnSync } = require('child_process');
 const { chromium } = require('playwright-core');
 const { serve } = require('./server');
+const { pngPixels } = require('../../cmake/web/png_pixels');
 
 // The folders the runner was given: pictures and logs go to `out`; the Linux build's screens
 // at 100 % and 200 % are in `linux` and `linux2x` (null when not given).
@@ -170,41 +170,7 @@ function resized(file, percent, name) {
 }
 
 // A PNG screenshot's pixels (8-bit RGB or RGBA, not interlaced, as Chromium writes them).
-function readPng(file) {
-  const buf = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0, channels = 0;
-  const idat = [];
-  while (at < buf.length) {
-    const len = buf.readUInt32BE(at), type = buf.toString('latin1', at + 4, at + 8);
-    const body = buf.subarray(at + 8, at + 8 + len);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[12] !== 0 || ![2, 6].includes(body[9])) throw new Error(`${file}: unexpected PNG kind`);
-      channels = body[9] === 6 ? 4 : 3;
-    } else if (type === 'IDAT') idat.push(body);
-    at += 12 + len;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels, out = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= channels ? out[y * stride + x - channels] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
-      let v = line[x];
-      if (filter === 1) v += a;
-      else if (filter === 2) v += b;
-      else if (filter === 3) v += (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      out[y * stride + x] = v & 255;
-    }
-  }
-  return { width, height, channels, data: out };
-}
+const readPng = (file) => pngPixels(fs.readFileSync(file), file);
 
 // The share of the pixels of the 56 x 56 square centred on (cx, cy) in game pixels (a tile
 // clear of the grid lines) that differ between two decoded screenshots of the same scale.

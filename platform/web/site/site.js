@@ -157,6 +157,7 @@ performance.mark('tav-page');
   window.Module = {
     canvas: canvas,
     tavPlayerFiles: window.tavPlayerFiles,
+    tavPictures: window.tavPictures,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); errors.push(text); },
     // No setStatus: given one, the program's script would start main() a timer's tick later,
@@ -207,8 +208,8 @@ performance.mark('tav-page');
     };
     document.body.appendChild(script);
   }
-  // The pictures of the density index.html chose, then the program, run in that order.
-  [window.tavPictures.name + '.js', 'tavrimo.js'].forEach(addScript);
+  // The program, which fetches the pictures of the density index.html chose (pre.js).
+  addScript('tavrimo.js');
 
   // The late files: what the title does not need, asked for once its first frame is there, so
   // that they do not share the network with what that frame needs. Each package's data is

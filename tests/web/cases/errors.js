@@ -1,7 +1,9 @@
 // What the page says when the game cannot run: a data package that fails to download, before
-// the first frame or after it (the late files), a browser without WebAssembly or without WebGL;
-// and a font's glyph file missing or cut short.
+// the first frame or after it (the late files), pictures that fail to download or decode, a
+// browser without WebAssembly or without WebGL; and a font's glyph file missing or cut short.
 'use strict';
+const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { folders, ARGS, launchBrowser, serve, Failure, check, log, openGame, toHighScores, shot,
   differing } = require('../helpers');
@@ -9,36 +11,42 @@ const { folders, ARGS, launchBrowser, serve, Failure, check, log, openGame, toHi
 const tests = [];
 const test = (name, run) => tests.push({ name, run });
 
-test('a data package missing, before the first frame or after it: the page says so', async ({ browser, site }) => {
-  // The pictures come before the first frame; the late files' package (its data or its script)
-  // is asked for once the title shows, which then must not run on as if all were well.
-  const cases = [
-    { file: 'pictures-1x.data', late: false },
-    { file: 'late.data', late: true },
-    { file: 'late.js', late: true },
-  ];
-  for (const { file, late } of cases) {
-    const broken = await serve(site, { hide: [file] });
-    const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-    const page = await context.newPage();
-    try {
-      await page.goto(broken.url);
-      await page.waitForSelector('#message:not([hidden])', { timeout: 15000 });
-      const text = await page.textContent('#message');
-      log(`  without ${file}: ${text}`);
-      check(/could not be loaded|stopped/.test(text) && text.includes(file),
-        `without ${file} the page says the game could not be loaded and names the file`);
-      const shown = await page.evaluate(() => window.tavFirstFrameMs !== undefined);
-      check(shown === late, `the first frame ${late ? 'came before' : 'never came'}`);
+// The message the page shows for the site in root served with the files in hide missing;
+// look(page, text) then sees the page before it closes.
+async function messageOf(browser, root, hide, look = async () => {}) {
+  const broken = await serve(root, { hide });
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await page.goto(broken.url);
+    await page.waitForSelector('#message:not([hidden])', { timeout: 15000 });
+    const text = await page.textContent('#message');
+    await look(page, text);
+    return text;
+  } finally {
+    await context.close();
+    await broken.close();
+  }
+}
+
+
+test('the late files missing: the page says so after the first frame', async ({ browser, site }) => {
+  // The late files' package (its data or its script) is asked for once the title shows, which
+  // then must not run on as if all were well (the pictures' package: below).
+  for (const file of ['late.data', 'late.js']) {
+    let shown = false;
+    const text = await messageOf(browser, site, [file], async (page) => {
+      shown = await page.evaluate(() => window.tavFirstFrameMs !== undefined);
       await page.screenshot({ path: path.join(folders.out, `missing-${file}.png`) });
-    } finally {
-      await context.close();
-      await broken.close();
-    }
+    });
+    log(`  without ${file}: ${text}`);
+    check(/could not be loaded|stopped/.test(text) && text.includes(file),
+      `without ${file} the page says the game could not be loaded and names the file`);
+    check(shown, 'the first frame came before');
   }
 });
 
-// The font is its glyph files in the program's data package (cmake/web.cmake); the package's
+// The font is its glyph files in the late files' package (cmake/web.cmake); the package's
 // list of its files is changed on the way, so that the one at 1x is not there, or is cut short
 // inside its glyph table. Either way the game goes on with its built-in font, and says why.
 test('a glyph file missing or cut short: the built-in font, and the console says why', async ({ browser, server }) => {
@@ -79,6 +87,40 @@ test('a glyph file missing or cut short: the built-in font, and the console says
     } finally {
       await context.close();
     }
+  }
+});
+
+// The pictures come as WebP, which the page has the browser decode before main(): a package
+// that does not come, or a picture in it that does not decode, stops the start as a broken
+// picture does, with the program's own message naming it, never a hang.
+test('pictures that fail to download or to decode: the game says it cannot start, and which', async ({ browser, site }) => {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrimo-site-'));
+  try {
+    // A copy of the site whose first picture (Steuerung, the package's fourth) has its
+    // compressed pixels overwritten.
+    fs.cpSync(site, copy, { recursive: true });
+    const file = path.join(copy, 'pictures-1x.data');
+    const bytes = fs.readFileSync(file);
+    const end = bytes.indexOf(10);
+    const list = JSON.parse(bytes.subarray(0, end).toString());
+    let at = end + 1;
+    for (const [name, size] of list) {
+      if (name === 'Steuerung.png') bytes.fill(0xff, at + 40, at + size - 40);
+      at += size;
+    }
+    fs.writeFileSync(file, bytes);
+    const cases = [
+      { what: 'the package is missing', root: site, hide: ['pictures-1x.data'], says: 'pictures-1x.data' },
+      { what: 'a picture is damaged', root: copy, hide: [], says: 'gfx/Steuerung.png: the browser could not decode' },
+    ];
+    for (const { what, root, hide, says } of cases) {
+      const text = await messageOf(browser, root, hide);
+      log(`  ${what}: ${text}`);
+      check(text.includes('could not start') && text.includes('cannot load Data\\gfx\\Steuerung.png') &&
+        text.includes(says), `${what}: the game says it cannot start, names the picture and says why`);
+    }
+  } finally {
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 });
 

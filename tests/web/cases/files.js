@@ -63,8 +63,8 @@ async function storedTableReachesTheGame(browser, server, init, who, prepare, ma
 
 // The player's files are read beside the program's instantiation and the data's unpacking
 // (platform/web/pre.js); here the test's hook hands the database the page opened, and the
-// files it read from it, to the program only once the pictures' package is unpacked, and a
-// tenth of a second later: main() does not wait for them (it opens the game meanwhile), but
+// files it read from it, to the program only once the pictures are decoded, and a tenth of a
+// second later: main() does not wait for them (it opens the game meanwhile), but
 // the game loads its table and options only once they are read, and then with them.
 test('the player\'s files read late: the game starts with them', async ({ browser, server }) => {
   const at = await storedTableReachesTheGame(browser, server, onModule((m) => {
@@ -72,7 +72,7 @@ test('the player\'s files read late: the game starts with them', async ({ browse
     const files = m.tavPlayerFiles;
     m.tavPlayerFiles = new Promise((resolve) => {
       (function unpacked() {
-        if (performance.getEntriesByName('tav-data-unpacked').length >= 1) setTimeout(() => resolve(files), 100);
+        if (performance.getEntriesByName('tav-pictures-decoded').length > 0) setTimeout(() => resolve(files), 100);
         else setTimeout(unpacked, 20);
       })();
     });

@@ -313,7 +313,7 @@ test('dense screens: the canvas in screen pixels, the 200 % pictures, their own 
       log(`  pictures asked for: ${[...asked(2), ...asked(1)].join(' ')}; offline copy ${copy}: ${kept.filter((f) => f.startsWith('pictures-')).join(' ')}`);
       check(asked(2).includes('/pictures-2x.data') && asked(1).length === 0,
         'the visit downloads the 2x pictures and not the 1x ones');
-      check(kept.includes('pictures-2x.data') && kept.includes('pictures-2x.js') &&
+      check(kept.includes('pictures-2x.data') &&
         !kept.some((f) => f.startsWith('pictures-1x')), 'the offline copy holds the 2x pictures and not the 1x ones');
       if (ratio === 2) {
         await own.close();
