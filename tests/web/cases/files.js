@@ -51,9 +51,9 @@ async function storedTableReachesTheGame(browser, server, init, who, prepare, ma
   await writePlayerFile(page, 'H.score', kept);
   if (prepare) await prepare(page);
   await openGame(page, server.url);
-  const at = await page.evaluate((names) => Object.fromEntries(['tav-data-unpacked', 'tav-idb-read',
+  const at = await page.evaluate((names) => Object.fromEntries(['tav-pictures-decoded', 'tav-idb-read',
     'tav-main', ...names].map((name) => [name, (performance.getEntriesByName(name).pop() || { startTime: NaN }).startTime])), marks);
-  log(`  data unpacked ${at['tav-data-unpacked'].toFixed(0)} ms, files read ` +
+  log(`  pictures decoded ${at['tav-pictures-decoded'].toFixed(0)} ms, files read ` +
     `${at['tav-idb-read'].toFixed(0)} ms, main() ${at['tav-main'].toFixed(0)} ms`);
   const table = await tableWrittenAtExit(page, kept);
   check(table[0][0] === who && table[0][1] === 88888, 'the stored table leads the table written');
@@ -78,8 +78,8 @@ test('the player\'s files read late: the game starts with them', async ({ browse
     });
     m.tavPlayerFiles.late = true;
   }), 'LATE', null, ['tav-player-files']);
-  check(at['tav-data-unpacked'] < at['tav-idb-read'],
-    'set-up: the hook handed the files over after the data was unpacked');
+  check(at['tav-pictures-decoded'] < at['tav-idb-read'],
+    'set-up: the hook handed the files over after the pictures were decoded');
   check(at['tav-main'] < at['tav-idb-read'], 'main() began before the files were read: it does not wait for them');
   check(at['tav-idb-read'] < at['tav-player-files'], 'the game loaded its files once they were read');
 });
