@@ -12,8 +12,9 @@ set -euo pipefail
 dir=$1
 node - "$dir/package-lock.json" 18.20.4 <<'EOF'
 // Each `engines.node` in the lock must be comparisons `>=x[.y[.z]]` (joined by spaces, or
-// alternatives joined by `||`, one of which holds) that the given version meets; any other
-// form of range is refused rather than guessed at.
+// alternatives joined by `||`, one of which holds) that the given version meets, where `*`
+// stands for any version and a trailing `.*` for any rest (`>=10.*`, or `18.*`: that major
+// version); any other form of range is refused rather than guessed at.
 const [lockFile, oldest] = process.argv.slice(2);
 const lock = JSON.parse(require('fs').readFileSync(lockFile, 'utf8'));
 const number = (v) => v.split('.').concat(['0', '0']).slice(0, 3).map(Number);
@@ -24,7 +25,10 @@ const atLeast = (a, b) => {
 const meets = (range) => range.split('||').some((alternative) => {
   const parts = alternative.replace(/>=\s+/g, '>=').trim().split(/\s+/);
   return parts.every((part) => {
-    const m = /^>=v?(\d+(?:\.\d+){0,2})$/.exec(part);
+    if (part === '*') return true;
+    const major = /^v?(\d+)\.\*$/.exec(part);
+    if (major) return number(oldest)[0] === Number(major[1]);
+    const m = /^>=v?(\d+(?:\.\d+){0,2})(?:\.\*)?$/.exec(part);
     if (!m) throw new Error(`cannot tell whether "${range}" allows Node.js ${oldest}`);
     return atLeast(number(oldest), number(m[1]));
   });

@@ -11,10 +11,16 @@
 //   - CPU of the whole browser (every process of it, from /proc) over 10 s of the idle menu,
 //     against bare.html showing a picture of the menu on the game's 16 ms tick schedule.
 //
+//   - with --phone, instead of all that: the cold first frame on an emulated phone, the game's
+//     against bare.html's (runs alternating, a fresh browser context each), and the bytes each
+//     response of the game's visit transferred, by whether it ended before the first frame.
+//
 //   node bench/web/run.js <site folder> [runs] [--no-idle] [--before <site folder>]
 //     writes bench-web.md beside the site; --no-idle leaves the idle CPU out; --before times a
 //     second site (the build before a change) in the same runs, its cold and warm start, its
 //     break-down beside the first's and its first visit's bytes at 1x, the three pages in turn
+//   node bench/web/run.js <site folder> [runs] --phone
+//     writes bench-web-phone.md beside the site; 7 runs unless given
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -26,8 +32,9 @@ const { host } = require('./host');
 const args = process.argv.slice(2);
 const beforeAt = args.indexOf('--before');
 const BEFORE = beforeAt >= 0 ? path.resolve(args.splice(beforeAt, 2)[1] || '') : null;
-const argv = args.filter((a) => a !== '--no-idle');
+const argv = args.filter((a) => a !== '--no-idle' && a !== '--phone');
 const NO_IDLE = args.includes('--no-idle');
+const PHONE = args.includes('--phone');
 const SITE = path.resolve(argv[0] || 'build-web/site');
 const RUNS = Number(argv[1] || 7);
 const ARGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -108,7 +115,135 @@ async function offlineCopyDone(page) {
   throw new Error('no offline copy after 60 s');
 }
 
+// The phone, as Lighthouse's mobile run emulates one: a 412 x 823 CSS-pixel screen at 1.75
+// device pixels a CSS pixel, touch, a mobile viewport (Playwright sets these through Chromium's
+// Emulation.setDeviceMetricsOverride and setTouchEmulationEnabled); its network 150 ms a round
+// trip, 1.6 Mbit/s down and 750 kbit/s up, and its CPU 4 times slower than this machine's
+// (both through the page's own DevTools session, before it navigates).
+const PHONE_CONTEXT = { viewport: { width: 412, height: 823 }, deviceScaleFactor: 1.75,
+  isMobile: true, hasTouch: true };
+async function phonePage(browser, { throttled = true } = {}) {
+  const context = await browser.newContext(PHONE_CONTEXT);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  // Each response of the page's own (the worker's fetches, which start after the first frame,
+  // are not among them): its address, when it ended (the browser's monotonic clock and the
+  // wall clock at its request, to put it on the page's timeline), its bytes on the wire.
+  const responses = new Map();
+  let clockOffset = null;  // wall clock minus monotonic clock, ms
+  cdp.on('Network.requestWillBeSent', (e) => {
+    if (clockOffset === null) clockOffset = e.wallTime * 1000 - e.timestamp * 1000;
+    responses.set(e.requestId, { url: e.request.url, status: 0, bytes: 0, end: null });
+  });
+  cdp.on('Network.responseReceived', (e) => {
+    const r = responses.get(e.requestId);
+    if (r) r.status = e.response.status;
+  });
+  cdp.on('Network.loadingFinished', (e) => {
+    const r = responses.get(e.requestId);
+    if (r) { r.bytes = e.encodedDataLength; r.end = e.timestamp * 1000; }
+  });
+  await cdp.send('Network.enable');
+  if (throttled) {
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150,
+      downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  }
+  // The responses so far, each its path, status, bytes and end in ms from navigation.
+  const finished = async () => {
+    const origin = await page.evaluate(() => performance.timeOrigin);
+    return [...responses.values()].filter((r) => r.url.startsWith('http') && r.end !== null)
+      .map((r) => ({ path: new URL(r.url).pathname, status: r.status, bytes: r.bytes,
+        end: r.end + clockOffset - origin }));
+  };
+  return { context, page, finished };
+}
+
+async function phoneRun() {
+  out(`Web build on an emulated phone (${new Date().toISOString().slice(0, 10)}, ${os.cpus().length} cores, load ${os.loadavg()[0].toFixed(1)}, Chromium headless, SwiftShader WebGL)`);
+  out('412 x 823 CSS pixels at 1.75, touch, mobile; 150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up; CPU slowed 4x\n');
+  const site = await host(SITE);
+  const browser = await launch();
+  // The bare page shows a picture of the game's first frame as the phone shows it.
+  const bareDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tav-bare-'));
+  fs.copyFileSync(path.join(__dirname, 'bare.html'), path.join(bareDir, 'bare.html'));
+  {
+    const { context, page } = await phonePage(browser, { throttled: false });
+    await page.goto(site.url);
+    await firstFrame(page);
+    await page.locator('#canvas').screenshot({ path: path.join(bareDir, 'first.png') });
+    await context.close();
+  }
+  const pictureBytes = fs.statSync(path.join(bareDir, 'first.png')).size;
+  const bare = await host(bareDir);
+  const times = { game: [], bare: [] };
+  const visits = [];
+  for (let i = 0; i < RUNS; i++) {
+    for (const which of ['game', 'bare']) {
+      const { context, page, finished } = await phonePage(browser);
+      if (which === 'game') {
+        site.reset();
+        await page.goto(site.url);
+        const first = await firstFrame(page);
+        times.game.push(first);
+        await offlineCopyDone(page);
+        await sleep(500);
+        visits.push({ first, responses: await finished(), host: site.log.map((r) => ({ ...r })) });
+      } else {
+        await page.goto(bare.url + 'bare.html?picture=first.png');
+        times.bare.push(await firstFrame(page));
+      }
+      await context.close();
+    }
+  }
+  await browser.close();
+  await bare.close();
+  await site.close();
+  fs.rmSync(bareDir, { recursive: true, force: true });
+
+  const row = (what, a) => `| ${what} | ${median(a).toFixed(0)} | ${a.map((v) => v.toFixed(0)).join(', ')} |`;
+  out(`Navigation to the first frame, cold, ms, median of ${RUNS} alternating runs:`);
+  out('');
+  out('| page | median | all runs |');
+  out('|---|---:|---|');
+  out(row('game', times.game));
+  out(row('bare page', times.bare));
+  out('');
+  const ratios = times.game.map((g, j) => g / times.bare[j]);
+  out(`Game / bare page: ${(median(times.game) / median(times.bare)).toFixed(2)} ` +
+      `(medians; run by run ${median(ratios).toFixed(2)}); the bare page's picture: ` +
+      `${kb(pictureBytes)} kB of PNG`);
+
+  // The bytes: the page's responses (the browser's count, headers and body as they came),
+  // those ended by the first frame and the rest; the whole visit as the host sent it.
+  const before = (v) => v.responses.filter((r) => r.end <= v.first);
+  const sum = (list) => list.reduce((t, r) => t + r.bytes, 0);
+  const totals = visits.map((v) => sum(before(v)));
+  const mid = visits[times.game.indexOf(median(times.game))];
+  out('');
+  out(`Transferred before the first frame (the page's responses ended by then, bytes on the wire): ` +
+      `${kb(median(totals))} kB (median of ${RUNS}; all: ${totals.map(kb).join(', ')})`);
+  out(`The whole first visit, offline copy included, as the host sent it: ` +
+      `${kb(median(visits.map((v) => sum(v.host))))} kB (median of ${RUNS})`);
+  out('');
+  out(`The responses of the run with the median first frame (${mid.first.toFixed(0)} ms):`);
+  out('');
+  out('| path | status | bytes on the wire | ended at, ms | before the first frame |');
+  out('|---|---|---:|---:|---|');
+  for (const r of [...mid.responses].sort((a, b) => a.end - b.end)) {
+    out(`| ${r.path} | ${r.status} | ${r.bytes} | ${r.end.toFixed(0)} | ${r.end <= mid.first ? 'yes' : 'no'} |`);
+  }
+  const after = mid.responses.filter((r) => r.end > mid.first);
+  out(`| before the first frame, ${mid.responses.length - after.length} responses | | ${sum(before(mid))} | | |`);
+  out(`| after it, the page's own, ${after.length} responses | | ${sum(after)} | | |`);
+  fs.writeFileSync(path.join(SITE, '..', 'bench-web-phone.md'), lines.join('\n') + '\n');
+}
+
 (async () => {
+  if (PHONE) {
+    await phoneRun();
+    return;
+  }
   out(`Web build figures (${new Date().toISOString().slice(0, 10)}, ${os.cpus().length} cores, Chromium headless, SwiftShader WebGL)\n`);
   out('| file | raw bytes | gzip -9 bytes |');
   out('|---|---:|---:|');
