@@ -253,7 +253,6 @@ Module['preRun'].push(function () {
   var remove = Module['removeRunDependency'];
   Module['removeRunDependency'] = function (id) {
     var late = tavLateLeft.indexOf(id);
-    if (late < 0 && /^datafile_/.test(id)) performance.mark('tav-data-unpacked');
     remove(id);
     if (late < 0) return;
     tavLateLeft.splice(late, 1);
