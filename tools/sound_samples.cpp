@@ -20,10 +20,11 @@ namespace {
 bool ReadFile(const char* path, std::vector<uint8_t>* bytes) {
     FILE* file = std::fopen(path, "rb");
     if (!file) return false;
-    uint8_t buffer[65536];
+    // On the heap: the stack of a program built with Emscripten 3.1.27 or later is 64 kB.
+    std::vector<uint8_t> buffer(65536);
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes->insert(bytes->end(), buffer, buffer + got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+        bytes->insert(bytes->end(), buffer.begin(), buffer.begin() + got);
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
