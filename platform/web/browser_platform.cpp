@@ -72,8 +72,7 @@ void BrowserPlatform::OpenFont() {
     SdlPlatform::LoadFont(pendingFont_, pendingFontSize_);
     pendingFont_.clear();
     // The site's font is its glyph files: without them the text is the built-in font's.
-    if (UsingBuiltinFont())
-        Report("no font: " + FontError() + "; the text is the built-in font's");
+    if (UsingBuiltinFont()) Report("no font: " + FontError() + "; the text is the built-in font's");
 }
 
 namespace {
