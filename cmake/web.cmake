@@ -13,7 +13,12 @@ set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
 # (dwebp) to exactly the PNG's pixels. Each density is a package of its own (pictures-1x.data,
 # pictures-2x.data: cmake/web/pictures.js says how it is laid out), which the page fetches and
 # has the browser decode (platform/web/pre.js): the page asks for the one its screen needs, so
-# no visitor downloads both.
+# no visitor downloads both. The pictures the title never draws (the bin, and the glow of the
+# targets and of the name's heading: the play and the name screens') are a second package per
+# density (pictures-late-1x.data, pictures-late-2x.data), which comes with the late files,
+# after the title's first frame. The joker's picture stays in the first: the title's
+# demonstration draws it as its full rows explode.
+set(TAV_WEB_LATE_PICTURES Trash Schein)
 find_program(TAV_CWEBP cwebp REQUIRED)
 find_program(TAV_DWEBP dwebp REQUIRED)
 find_program(TAV_NODE node REQUIRED)
@@ -27,6 +32,7 @@ foreach(density 1 2)
   set(webp_dir ${CMAKE_BINARY_DIR}/pictures-${density}x)
   file(GLOB pictures_in CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/${folder}/*.png)
   set(webps)
+  set(late_webps)
   foreach(picture IN LISTS pictures_in)
     get_filename_component(name ${picture} NAME_WE)
     set(webp ${webp_dir}/${name}.webp)
@@ -35,15 +41,20 @@ foreach(density 1 2)
       COMMAND ${TAV_NODE} ${pictures_js} encode ${TAV_CWEBP} ${TAV_DWEBP} ${picture} ${webp}
       DEPENDS ${picture} ${pictures_js} ${CMAKE_SOURCE_DIR}/cmake/web/png_pixels.js
       COMMENT "Making ${folder}/${name}.png into WebP for the site")
-    list(APPEND webps ${webp})
+    if(name IN_LIST TAV_WEB_LATE_PICTURES)
+      list(APPEND late_webps ${webp})
+    else()
+      list(APPEND webps ${webp})
+    endif()
   endforeach()
   set(package ${TAV_SITE_DIR}/pictures-${density}x.data)
-  add_custom_command(OUTPUT ${package}
+  set(late_package ${TAV_SITE_DIR}/pictures-late-${density}x.data)
+  add_custom_command(OUTPUT ${package} ${late_package}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TAV_SITE_DIR}
-    COMMAND ${TAV_NODE} ${pictures_js} pack ${package} ${webps}
-    DEPENDS ${webps} ${pictures_js}
+    COMMAND ${TAV_NODE} ${pictures_js} pack ${package} ${webps} --later ${late_package} ${late_webps}
+    DEPENDS ${webps} ${late_webps} ${pictures_js}
     COMMENT "Packing the ${density}x pictures for the site")
-  list(APPEND TAV_WEB_PICTURE_PACKAGES ${package})
+  list(APPEND TAV_WEB_PICTURE_PACKAGES ${package} ${late_package})
 endforeach()
 add_custom_target(web_pictures ALL DEPENDS ${TAV_WEB_PICTURE_PACKAGES})
 

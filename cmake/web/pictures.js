@@ -3,10 +3,12 @@
 // browser decode (platform/web/pre.js).
 //
 //   node pictures.js encode <cwebp> <dwebp> <picture.png> <picture.webp>
-//   node pictures.js pack <package> <picture.webp>...
+//   node pictures.js pack <package> <picture.webp>... [--later <package> <picture.webp>...]
 //
-// A package is a line of JSON, the list of its pictures as [name, bytes] (the PNG's name, the
-// WebP's size), then the WebP files one after another in that order.
+// A package is a line of JSON, then the WebP files one after another. The line lists its
+// pictures in that order ("pictures": [name, bytes], the PNG's name and the WebP's size); the
+// first package of a density also names the second, of the pictures the page asks for after
+// the title's first frame, and their names ("later": { "package", "pictures" }).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -58,13 +60,25 @@ function encode(cwebp, dwebp, png, webp) {
   }
 }
 
-function pack(out, webps) {
+const pngName = (webp) => path.basename(webp, '.webp') + '.png';
+
+function pack(out, webps, later) {
   const files = webps.map((file) => fs.readFileSync(file));
-  const list = webps.map((file, i) => [path.basename(file, '.webp') + '.png', files[i].length]);
-  fs.writeFileSync(out, Buffer.concat([Buffer.from(JSON.stringify(list) + '\n'), ...files]));
+  const head = { pictures: webps.map((file, i) => [pngName(file), files[i].length]) };
+  if (later) head.later = { package: path.basename(later.out), pictures: later.webps.map(pngName) };
+  fs.writeFileSync(out, Buffer.concat([Buffer.from(JSON.stringify(head) + '\n'), ...files]));
 }
 
 const [verb, ...args] = process.argv.slice(2);
 if (verb === 'encode' && args.length === 4) encode(...args);
-else if (verb === 'pack' && args.length >= 2) pack(args[0], args.slice(1));
-else fail('usage: pictures.js encode <cwebp> <dwebp> <png> <webp> | pack <package> <webp>...');
+else if (verb === 'pack' && args.length >= 2 && args.indexOf('--later') !== 1) {
+  const split = args.indexOf('--later');
+  const first = split < 0 ? args : args.slice(0, split);
+  const later = split < 0 ? null : { out: args[split + 1], webps: args.slice(split + 2) };
+  if (later && (!later.out || later.webps.length === 0)) fail('--later needs a package and its pictures');
+  pack(first[0], first.slice(1), later);
+  if (later) pack(later.out, later.webps, null);
+} else {
+  fail('usage: pictures.js encode <cwebp> <dwebp> <png> <webp> | ' +
+       'pack <package> <webp>... [--later <package> <webp>...]');
+}

@@ -359,32 +359,46 @@ void SdlPlatform::SetAlpha(float a) {
 // denser one (a browser on a dense screen is given its 2x pictures alone); one of another
 // density is drawn scaled.
 ImageId SdlPlatform::LoadImage(const std::string& path, int frames, std::string* error) {
-    if (!renderer_) return NoHandle(error, "no window to draw in");
-    Image image;
-    if (!ReadImage(path, frames, &image, error)) return -1;
-    images_.push_back(image);
+    const ImageId image = ImageToCome();
+    if (LoadImageAs(image, path, frames, error)) return image;
+    images_.pop_back();
+    return -1;
+}
+
+ImageId SdlPlatform::ImageToCome() {
+    images_.emplace_back();
     return static_cast<ImageId>(images_.size()) - 1;
+}
+
+bool SdlPlatform::LoadImageAs(ImageId image, const std::string& path, int frames,
+                              std::string* error) {
+    if (!renderer_) return Fail(error, "no window to draw in");
+    Image read;
+    if (!ReadImage(path, frames, &read, error)) return false;
+    images_[image] = read;
+    return true;
 }
 
 bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, std::string* error) {
     DecodedImage picture;
     int density = 0;
-    std::string why;  // why the game's own picture cannot be used
+    std::string read;  // the path of the density read
+    std::string why;   // why the game's own picture cannot be used
     // Denser ones only in the browser, which downloads one density; on the desktop a picture
     // missing or damaged at 1x stays a fault even where its 2x one is there.
     const int densities = WindowSizedByPage() ? kMaxDensity : DrawScale();
     for (int tried = 0; tried < densities && density == 0; ++tried) {
         const int d = tried < DrawScale() ? DrawScale() - tried : tried + 1;
-        const PictureRead read =
-            ReadPicture(DensityPath(path, d), &picture, d == 1 ? &why : nullptr);
+        read = DensityPath(path, d);
+        const PictureRead result = ReadPicture(read, &picture, d == 1 ? &why : nullptr);
         if (d == 1) {
-            if (read == PictureRead::Decoded)
+            if (result == PictureRead::Decoded)
                 density = 1;
-            else if (read == PictureRead::Unreadable)
+            else if (result == PictureRead::Unreadable)
                 why = "cannot read " + MapPath(path);
             else
                 why = MapPath(path) + ": " + why;
-        } else if (read == PictureRead::Decoded && picture.width % d == 0 &&
+        } else if (result == PictureRead::Decoded && picture.width % d == 0 &&
                    picture.height % d == 0) {
             density = d;
         }
@@ -405,9 +419,17 @@ bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, s
     image->texture = PlaceOnPage(picture.width, picture.height, &image->originX, &image->originY);
     if (!image->texture) return Fail(error, MapPath(path) + ": " + SDL_GetError());
     const SDL_Rect place{image->originX, image->originY, picture.width, picture.height};
-    SDL_UpdateTexture(image->texture, &place, picture.rgba.data(), picture.width * 4);
+    if (!PutPicture(read, picture, image->texture, place, &why))
+        return Fail(error, MapPath(read) + ": " + why);
     if (DrawScale() % density != 0) FilterForDrawScale(*image);
     return true;
+}
+
+bool SdlPlatform::PutPicture(const std::string& /*path*/, const DecodedImage& picture,
+                             SDL_Texture* page, const SDL_Rect& place, std::string* why) {
+    if (SDL_UpdateTexture(page, &place, picture.rgba.data(), picture.width * 4) == 0) return true;
+    *why = SDL_GetError();
+    return false;
 }
 
 // The page and place for a picture: on the current shelf, on a new shelf

@@ -101,6 +101,14 @@ protected:
     void DrawLinesWithPictureShader() { linesAsTexel_ = true; }
     // Whether presses or keys have come that the game has not read yet.
     bool InputWaiting() const;
+    // A picture's number given before it is loaded, drawn as nothing and measured 0 x 0 until
+    // LoadImageAs loads it (as LoadImage would have) under that number.
+    ImageId ImageToCome();
+    bool LoadImageAs(ImageId image, const std::string& path, int frames, std::string* error);
+    // Puts the picture ReadPicture read from path (that of the density chosen) at place on
+    // page, an RGBA32 texture: its pixels copied in. False with *why.
+    virtual bool PutPicture(const std::string& path, const DecodedImage& picture,
+                            SDL_Texture* page, const SDL_Rect& place, std::string* why);
 
 private:
     struct Image {

@@ -66,6 +66,12 @@ void Fail() {
 int sinceFirstFrame = -1;
 
 EM_BOOL Frame(double /*time*/, void* /*data*/) {
+    // The pictures that came with the late files, before any frame that can draw them.
+    if (machine->HasLateFiles() && !machine->LoadLatePictures()) {
+        machine->CloseWindow();
+        Fail();
+        return EM_FALSE;
+    }
     // The font is opened and the sounds decoded at the second animation frame after the first
     // game frame, before anything else: the browser has put the first on the screen by then,
     // also when main() drew it before the first animation frame began. They are among the late

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/report.h"
+#include "platform/web/page_pictures.h"
 
 namespace tav {
 
@@ -40,10 +41,39 @@ bool BrowserPlatform::OpenWindow(const std::string& title, int width, int height
 }
 
 ImageId BrowserPlatform::LoadImage(const std::string& path, int frames, std::string* error) {
+    if (!lateFiles_ && PictureComesLater(path)) {
+        latePictures_.push_back({ImageToCome(), path, frames});
+        return latePictures_.back().image;
+    }
     const ImageId image = SdlPlatform::LoadImage(path, frames, error);
     Mark(Step::Picture);
     if (image >= 0) HandOverDrawing();
     return image;
+}
+
+bool BrowserPlatform::LoadLatePictures() {
+    for (const LatePicture& late : latePictures_) {
+        std::string error;
+        if (picturesOk_ && !LoadImageAs(late.image, late.path, late.frames, &error)) {
+            Report("cannot load " + late.path + ": " + error);
+            picturesOk_ = false;
+        }
+    }
+    if (!latePictures_.empty()) HandOverDrawing();
+    latePictures_.clear();
+    return picturesOk_;
+}
+
+// The page's decoded copy straight into the page's texture, bound as SDL binds it to draw.
+bool BrowserPlatform::PutPicture(const std::string& path, const DecodedImage& /*picture*/,
+                                 SDL_Texture* page, const SDL_Rect& place, std::string* why) {
+    if (SDL_GL_BindTexture(page, nullptr, nullptr) != 0) {
+        *why = SDL_GetError();
+        return false;
+    }
+    const bool put = UploadPicture(path, place.x, place.y, why);
+    SDL_GL_UnbindTexture(page);
+    return put;
 }
 
 void BrowserPlatform::LoadFont(const std::string& path, int pixelSize) {

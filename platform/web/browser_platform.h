@@ -42,7 +42,13 @@ public:
     BrowserPlatform();
     ~BrowserPlatform() override;
     bool OpenWindow(const std::string& title, int width, int height, std::string* error) override;
+    // The pictures come from the page, which had the browser decode them; those the title
+    // never draws come with the late files (platform/web/pre.js). Such a picture loaded before
+    // they are in is given its number at once and loaded by LoadLatePictures, before the
+    // first frame that can draw it (any but the title's: platform/web/browser_loop.cpp).
     ImageId LoadImage(const std::string& path, int frames, std::string* error) override;
+    // False when one could not be loaded (said on standard error, as at start-up).
+    bool LoadLatePictures();
     // The font is read and opened after the first frame too, with the sounds (the title
     // shows no text), or as soon as a text is measured or drawn before then.
     void LoadFont(const std::string& path, int pixelSize) override;
@@ -60,6 +66,9 @@ public:
     SoundId LoadSound(const std::string& path, std::string* error) override;
     int PlaySound(SoundId sound) override;
     void OpenAudio() override {}
+    // Each picture is uploaded from the page's decoded copy straight into its texture.
+    bool PutPicture(const std::string& path, const DecodedImage& picture, SDL_Texture* page,
+                    const SDL_Rect& place, std::string* why) override;
     // False when a sound could not be decoded (said on standard error, as at start-up).
     bool DecodeSounds();
     void WaitForTick() override;
@@ -79,6 +88,13 @@ private:
     std::string pendingFont_;  // empty once opened (a font's path never is)
     int pendingFontSize_ = 0;
     std::vector<std::string> pendingSounds_;
+    struct LatePicture {
+        ImageId image;
+        std::string path;
+        int frames;
+    };
+    std::vector<LatePicture> latePictures_;
+    bool picturesOk_ = true;
     bool soundsOk_ = true;
     bool audioOpened_ = false;
     bool lateFiles_ = false;

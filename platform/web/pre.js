@@ -92,9 +92,10 @@ Module['preRun'].push(function () {
   FS.mkdirTree('/share/games/tavrimo/Data/gfx');
 });
 // The late files: the data packages the page names in Module.tavLate ("late" for late.data
-// and its script late.js), which it asks for once the first frame has shown. Their files are
-// in once each package's script has unpacked it (its "datafile_" run dependency goes, the
-// program running by then); a page that names none has them all from the start.
+// and its script late.js), which it asks for once the first frame has shown, and the pictures
+// the title does not draw (below). Their files are in once each package's script has unpacked
+// it (its "datafile_" run dependency goes, the program running by then) and those pictures are
+// decoded; a page that names none has them all from the start.
 // Module.tavWhenLateFilesIn(go) is true when they are in; otherwise go is called once they
 // are, each go once, in the order given (the program's, browser_loop.cpp, then the page's).
 var tavLateLeft = (Module['tavLate'] || []).map(function (name) { return 'datafile_' + name + '.data'; });
@@ -103,73 +104,68 @@ Module['tavWhenLateFilesIn'] = function (go) {
   if (tavLateLeft.length && go) tavLateThen.push(go);
   return !tavLateLeft.length;
 };
+// One of them in: a package's run dependency, or the late pictures ('tav-late-pictures').
+function tavLateIn(id) {
+  var late = tavLateLeft.indexOf(id);
+  if (late < 0) return;
+  tavLateLeft.splice(late, 1);
+  if (tavLateLeft.length) return;
+  performance.mark('tav-late-unpacked');
+  var then = tavLateThen;
+  tavLateThen = [];
+  then.forEach(function (go) { go(); });
+}
 
 // The pictures: the package of the density the page chose (Module.tavPictures, from
 // index.html, which asked for it first thing) holds each as lossless WebP
-// (cmake/web/pictures.js), which the browser decodes off the main thread. Each one's pixels are
-// then read back through WebGL, exactly as stored: unpremultiplied, no colour conversion (a 2D
-// canvas would premultiply them and lose the colour of the barely opaque). main() waits for
-// them all (a run dependency); the platform takes them by their path in the file system, where
-// the PNG would be (platform/web/picture_files.cpp). A picture that did not come or does not
-// decode is said on the page's error output, and the game then fails to start with the
-// message a broken picture gives.
+// (cmake/web/pictures.js), which the browser decodes off the main thread; main() waits for
+// them all (a run dependency). The package names the pictures the title never draws, which
+// come in a second one, asked for with the late files (Module.tavLoadLatePictures, called by
+// the page at the first frame) and counted among them.
+//
+// The platform takes each by its path in the file system, where the PNG would be
+// (platform/web/picture_files.cpp): its size, then the browser's decoded copy uploaded
+// straight into the texture the program made for it, exactly as stored, unpremultiplied, no
+// colour conversion (browser_platform.cpp); the pixels never pass through the program, nor
+// through a 2D canvas, which would premultiply them and lose the colour of the barely opaque.
+// The decoded copies are kept: at another whole scale the program uploads them again. A
+// picture that did not come or does not decode is said on the page's error output, and the
+// game then fails to start (or, for a late one, stops) with the message a broken picture gives.
 (function () {
-  var pictures = {};  // by path: { width, height, pixels } or { error }
+  var pictures = {};  // by path: { width, height, image } or { error } or { later }
   Module['tavPicture'] = function (path) { return pictures[path]; };
-
-  // Each picture read back in a task of its own, so that none makes the start's tasks longer.
-  var waiting = [];
-  var channel = new MessageChannel();
-  channel.port1.onmessage = function () { waiting.shift()(); };
-  function inATaskOfItsOwn(run) {
-    return new Promise(function (resolve, reject) {
-      waiting.push(function () {
-        try {
-          resolve(run());
-        } catch (e) {
-          reject(e);
-        }
-      });
-      channel.port2.postMessage(0);
-    });
-  }
-
-  // The texture's texels as uploaded, through a framebuffer, on the game's own WebGL context
-  // (made by index.html and not yet the program's): each object made here is deleted and each
-  // setting put back as WebGL starts, so the program finds the context as new.
-  function readBack(bitmap) {  // an ImageBitmap or an Image
-    var gl = Module['canvas'].getContext('webgl');
-    if (!gl || gl.isContextLost()) throw new Error('WebGL is not there to read it');
-    var width = bitmap.naturalWidth || bitmap.width, height = bitmap.naturalHeight || bitmap.height;
-    var texture = gl.createTexture();
-    var framebuffer = gl.createFramebuffer();
-    gl.bindTexture(gl.TEXTURE_2D, texture);
-    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
-    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
-    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
-    var pixels = new Uint8Array(width * height * 4);
-    var complete = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
-    if (complete) gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-    var glError = gl.getError();
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.bindTexture(gl.TEXTURE_2D, null);
-    gl.deleteFramebuffer(framebuffer);
-    gl.deleteTexture(texture);
-    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
-    if (bitmap.close) bitmap.close();
-    if (!complete || glError) throw new Error('WebGL could not read it back (error ' + glError + ')');
-    return { 'width': width, 'height': height, 'pixels': pixels };
-  }
 
   // Two ways to have the browser decode a picture. A bitmap is decoded off the main thread,
   // and Chromium's and Firefox's keep the pixels as they are; WebKit's are premultiplied all
   // the same, losing the colour of the barely opaque. An Image is decoded as WebGL takes it,
   // unpremultiplied in every browser, but on the main thread. The bitmap is used where it is
-  // exact, which a probe shows: a 2 x 1 WebP of two such pixels.
+  // exact, which a probe shows: a 2 x 1 WebP of two such pixels, uploaded to a texture of its
+  // own on the game's WebGL context (made by index.html and not yet the program's) and read
+  // back, the one read-back of the start, while the package downloads. Each object made for
+  // it is deleted and each setting put back as WebGL starts, so the program finds the
+  // context as new.
   var PROBE = 'UklGRiAAAABXRUJQVlA4TBQAAAAvAQAAEDjg7wH/p5JsgDJVGMXGAw==';
   var PROBE_PIXELS = [255, 191, 0, 4, 128, 128, 149, 12];
+  function probeExact(bitmap) {
+    var gl = Module['canvas'].getContext('webgl');
+    if (!gl || gl.isContextLost()) return false;
+    var texture = gl.createTexture();
+    var framebuffer = gl.createFramebuffer();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+    var got = new Uint8Array(PROBE_PIXELS.length);
+    gl.readPixels(0, 0, 2, 1, gl.RGBA, gl.UNSIGNED_BYTE, got);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.bindTexture(gl.TEXTURE_2D, null);
+    gl.deleteFramebuffer(framebuffer);
+    gl.deleteTexture(texture);
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
+    bitmap.close();
+    return PROBE_PIXELS.every(function (value, i) { return got[i] === value; });
+  }
   function asBitmap(blob) {
     return createImageBitmap(blob, { 'premultiplyAlpha': 'none', 'colorSpaceConversion': 'none' });
   }
@@ -196,9 +192,7 @@ Module['tavWhenLateFilesIn'] = function (go) {
     var bytes = new Uint8Array(text.length);
     for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
     return asBitmap(webpBlob(bytes)).then(function (bitmap) {
-      var got = readBack(bitmap)['pixels'];
-      var exact = PROBE_PIXELS.every(function (value, i) { return got[i] === value; });
-      return exact ? asBitmap : asImage;
+      return probeExact(bitmap) ? asBitmap : asImage;
     }).catch(function () { return asImage; });
   }
 
@@ -208,27 +202,30 @@ Module['tavWhenLateFilesIn'] = function (go) {
     var bitmap = typeof createImageBitmap === 'function' ? asBitmap(blob) : null;
     if (bitmap) bitmap.catch(function () {});  // when unused, its failure is nobody's
     return decoder.then(function (as) { return as === asBitmap ? bitmap : asImage(blob); })
-      .then(function (decoded) { return inATaskOfItsOwn(function () { return readBack(decoded); }); });
+      .then(function (image) {
+        return {
+          'width': image.naturalWidth || image.width,
+          'height': image.naturalHeight || image.height,
+          'image': image
+        };
+      });
   }
 
-  Module['preInit'] = Module['preInit'] || [];
-  Module['preInit'].push(function () {
-    addRunDependency('tav-pictures');
-    decoder = probe();
-    var chosen = Module['tavPictures'];
-    var file = chosen['name'] + '.data';
-    var folder = '/share/games/tavrimo/Data/gfx' +
-      (chosen['density'] > 1 ? '-' + chosen['density'] + 'x' : '') + '/';
-    fetch(file, { 'credentials': 'same-origin' }).then(function (response) {
+  // A package (a line of JSON, then the WebP files) fetched (marked as step + '-fetched') and
+  // each of its pictures decoded into folder; what could not be is said, and left as the
+  // picture's error. Resolves with the package's line once all are done, or with null when it
+  // did not come.
+  function unpack(file, folder, step) {
+    return fetch(file, { 'credentials': 'same-origin' }).then(function (response) {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
       return response.arrayBuffer();
     }).then(function (buffer) {
-      performance.mark('tav-pictures-fetched');
+      performance.mark(step + '-fetched');
       var bytes = new Uint8Array(buffer);
       var end = bytes.indexOf(10);
-      var list = JSON.parse(new TextDecoder().decode(bytes.subarray(0, end)));
+      var head = JSON.parse(new TextDecoder().decode(bytes.subarray(0, end)));
       var at = end + 1;
-      return Promise.all(list.map(function (entry) {
+      return Promise.all(head['pictures'].map(function (entry) {
         var name = entry[0], webp = bytes.subarray(at, at + entry[1]);
         at += entry[1];
         return decode(webp).then(function (picture) {
@@ -238,10 +235,45 @@ Module['tavWhenLateFilesIn'] = function (go) {
           pictures[folder + name] = { 'error': why };
           err('Tavrimo: ' + folder + name + ': ' + why);
         });
-      }));
+      })).then(function () { return head; });
     }).catch(function (e) {
       err('Tavrimo: the pictures could not be downloaded: ' + file + ': ' + (e && e.message || e));
-    }).then(function () {
+      return null;
+    });
+  }
+
+  var later = null;  // the package of the pictures that come later, and its pictures' names
+  var laterAsked = false;
+  Module['tavLoadLatePictures'] = function () {
+    if (!later || laterAsked) return;
+    laterAsked = true;
+    unpack(later.file, later.folder, 'tav-late-pictures').then(function (head) {
+      // Not there: each one's error says so, for the program to report.
+      later.names.forEach(function (name) {
+        var picture = pictures[later.folder + name];
+        if (picture && picture['later']) {
+          pictures[later.folder + name] = { 'error': head ? 'not in ' + later.file : 'its package did not come' };
+        }
+      });
+      performance.mark('tav-late-pictures-decoded');
+      tavLateIn('tav-late-pictures');
+    });
+  };
+
+  Module['preInit'] = Module['preInit'] || [];
+  Module['preInit'].push(function () {
+    addRunDependency('tav-pictures');
+    decoder = probe();
+    var chosen = Module['tavPictures'];
+    var folder = '/share/games/tavrimo/Data/gfx' +
+      (chosen['density'] > 1 ? '-' + chosen['density'] + 'x' : '') + '/';
+    unpack(chosen['name'] + '.data', folder, 'tav-pictures').then(function (head) {
+      var after = head && head['later'];
+      if (after) {
+        later = { file: after['package'], folder: folder, names: after['pictures'] };
+        later.names.forEach(function (name) { pictures[folder + name] = { 'later': true }; });
+        tavLateLeft.push('tav-late-pictures');
+      }
       performance.mark('tav-pictures-decoded');
       removeRunDependency('tav-pictures');
     });
@@ -252,15 +284,8 @@ Module['tavWhenLateFilesIn'] = function (go) {
 Module['preRun'].push(function () {
   var remove = Module['removeRunDependency'];
   Module['removeRunDependency'] = function (id) {
-    var late = tavLateLeft.indexOf(id);
     remove(id);
-    if (late < 0) return;
-    tavLateLeft.splice(late, 1);
-    if (tavLateLeft.length) return;
-    performance.mark('tav-late-unpacked');
-    var then = tavLateThen;
-    tavLateThen = [];
-    then.forEach(function (go) { go(); });
+    tavLateIn(id);
   };
 });
 

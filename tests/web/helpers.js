@@ -217,6 +217,21 @@ async function openGame(page, url) {
   await waitFirstFrame(page);
 }
 
+// A picture package of the site (cmake/web/pictures.js): its line of JSON, and where each of
+// its pictures' WebP bytes are in it.
+function picturePackage(file) {
+  const bytes = fs.readFileSync(file);
+  const end = bytes.indexOf(10);
+  const head = JSON.parse(bytes.subarray(0, end).toString());
+  let at = end + 1;
+  const pictures = head.pictures.map(([name, size]) => {
+    const picture = { name, start: at, size };
+    at += size;
+    return picture;
+  });
+  return { bytes, head, pictures };
+}
+
 // ---- The player's files in IndexedDB, as the program's file system keeps them --------------
 
 const PLAYER = '/save/tavrimo';
@@ -424,5 +439,5 @@ module.exports = {
   waitLateFiles, waitFirstFrame, openGame,
   readPlayerFile, writePlayerFile, waitPlayerFile, encodeTable, decodeTable, LOW_TABLE,
   toMenu, newGame, startGame, toHighScores, binTile, placeOneTile,
-  onModule, waitSiteCached,
+  onModule, waitSiteCached, picturePackage,
 };

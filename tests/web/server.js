@@ -1,6 +1,7 @@
 // A static file server for the built site on 127.0.0.1, for the browser tests and for playing
 // it here. Files named in `hide` answer 404, as on a host where they failed to upload; files
-// named in `hold` are answered only once release() is called, as on a slow network.
+// named in `hold` are answered only once release() is called (release(name) for that file's
+// alone), as on a slow network.
 //
 //   node tests/web/server.js <site folder> [port]     serves until stopped, prints the address
 'use strict';
@@ -18,7 +19,8 @@ const TYPES = {
 // Resolves to { url, port, close(), requests, release() } once listening.
 function serve(root, { port = 0, hide = [], hold = [] } = {}) {
   const requests = [];
-  let held = [];  // the answers waiting for release(), or null once released
+  const released = new Set();
+  let held = [];  // the answers waiting for release(), by file name, or null once released
   const server = http.createServer((req, res) => {
     const urlPath = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     requests.push(urlPath);
@@ -27,7 +29,8 @@ function serve(root, { port = 0, hide = [], hold = [] } = {}) {
     if (urlPath.endsWith('/')) file = path.join(file, 'index.html');
     if (hide.includes(path.basename(file))) { res.writeHead(404).end('not found'); return; }
     const answer = () => answerWith(file, res);
-    if (held && hold.includes(path.basename(file))) held.push(answer);
+    const name = path.basename(file);
+    if (held && hold.includes(name) && !released.has(name)) held.push({ name, answer });
     else answer();
   });
   function answerWith(file, res) {
@@ -48,10 +51,15 @@ function serve(root, { port = 0, hide = [], hold = [] } = {}) {
       const actual = server.address().port;
       resolve({
         url: `http://127.0.0.1:${actual}/`, port: actual, requests,
-        release: () => {
-          const waiting = held || [];
-          held = null;
-          waiting.forEach((answer) => answer());
+        release: (name) => {
+          const waiting = (held || []).filter((h) => !name || h.name === name);
+          if (name) {
+            released.add(name);
+            held = held && held.filter((h) => h.name !== name);
+          } else {
+            held = null;
+          }
+          waiting.forEach((h) => h.answer());
         },
         close: () => new Promise((done) => {
           for (const s of sockets) s.destroy();

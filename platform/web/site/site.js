@@ -217,6 +217,8 @@ performance.mark('tav-page');
   // (the error handlers above); the offline copy is set up once they are in, taking them from
   // the browser's cache as it takes the rest.
   function loadLate() {
+    // The pictures the title does not draw (platform/web/pre.js), one package of this density.
+    Module.tavLoadLatePictures();
     Module.tavLate.forEach(function (name) {
       var link = document.createElement('link');
       link.rel = 'preload';

@@ -1,12 +1,13 @@
 // What the page says when the game cannot run: a data package that fails to download, before
-// the first frame or after it (the late files), pictures that fail to download or decode, a
-// browser without WebAssembly or without WebGL; and a font's glyph file missing or cut short.
+// the first frame or after it (the late files), pictures that fail to download or decode
+// (before the first frame or after it), a browser without WebAssembly or without WebGL; and a
+// font's glyph file missing or cut short.
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { folders, ARGS, launchBrowser, serve, Failure, check, log, openGame, toHighScores, shot,
-  differing } = require('../helpers');
+  differing, picturePackage } = require('../helpers');
 
 const tests = [];
 const test = (name, run) => tests.push({ name, run });
@@ -90,37 +91,47 @@ test('a glyph file missing or cut short: the built-in font, and the console says
   }
 });
 
-// The pictures come as WebP, which the page has the browser decode before main(): a package
-// that does not come, or a picture in it that does not decode, stops the start as a broken
-// picture does, with the program's own message naming it, never a hang.
-test('pictures that fail to download or to decode: the game says it cannot start, and which', async ({ browser, site }) => {
-  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrimo-site-'));
-  try {
-    // A copy of the site whose first picture (Steuerung, the package's fourth) has its
-    // compressed pixels overwritten.
+// The pictures come as WebP, which the page has the browser decode: before main(), or for the
+// bin's and the glow's (which the title never draws) with the late files. A package that does
+// not come, or a picture in it that does not decode, stops the game as a broken picture stops
+// its start, with the program's own message naming it, never a hang; for a late one, after the
+// first frame.
+test('pictures that fail to download or to decode, before the first frame or after it: the game says it cannot start, and which', async ({ browser, site }) => {
+  const copies = [];
+  // A copy of the site with one picture's compressed pixels overwritten in its package.
+  const damaged = (file, name) => {
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'tavrimo-site-'));
+    copies.push(copy);
     fs.cpSync(site, copy, { recursive: true });
-    const file = path.join(copy, 'pictures-1x.data');
-    const bytes = fs.readFileSync(file);
-    const end = bytes.indexOf(10);
-    const list = JSON.parse(bytes.subarray(0, end).toString());
-    let at = end + 1;
-    for (const [name, size] of list) {
-      if (name === 'Steuerung.png') bytes.fill(0xff, at + 40, at + size - 40);
-      at += size;
-    }
-    fs.writeFileSync(file, bytes);
+    const { bytes, pictures } = picturePackage(path.join(copy, file));
+    const picture = pictures.find((p) => p.name === name);
+    bytes.fill(0xff, picture.start + 40, picture.start + picture.size - 40);
+    fs.writeFileSync(path.join(copy, file), bytes);
+    return copy;
+  };
+  try {
     const cases = [
-      { what: 'the package is missing', root: site, hide: ['pictures-1x.data'], says: 'pictures-1x.data' },
-      { what: 'a picture is damaged', root: copy, hide: [], says: 'gfx/Steuerung.png: the browser could not decode' },
+      { what: 'the package is missing', root: site, hide: ['pictures-1x.data'], picture: 'Steuerung',
+        says: 'pictures-1x.data', late: false },
+      { what: 'a picture is damaged', root: damaged('pictures-1x.data', 'Steuerung.png'), hide: [],
+        picture: 'Steuerung', says: 'gfx/Steuerung.png: the browser could not decode', late: false },
+      { what: 'the late pictures\' package is missing', root: site, hide: ['pictures-late-1x.data'],
+        picture: 'Trash', says: 'pictures-late-1x.data', late: true },
+      { what: 'a late picture is damaged', root: damaged('pictures-late-1x.data', 'Schein.png'), hide: [],
+        picture: 'Schein', says: 'gfx/Schein.png: the browser could not decode', late: true },
     ];
-    for (const { what, root, hide, says } of cases) {
-      const text = await messageOf(browser, root, hide);
+    for (const { what, root, hide, picture, says, late } of cases) {
+      let shown;
+      const text = await messageOf(browser, root, hide, async (page) => {
+        shown = await page.evaluate(() => window.tavFirstFrameMs !== undefined);
+      });
       log(`  ${what}: ${text}`);
-      check(text.includes('could not start') && text.includes('cannot load Data\\gfx\\Steuerung.png') &&
+      check(text.includes('could not start') && text.includes(`cannot load Data\\gfx\\${picture}.png`) &&
         text.includes(says), `${what}: the game says it cannot start, names the picture and says why`);
+      check(shown === late, `${what}: ${late ? 'after' : 'before'} the first frame`);
     }
   } finally {
-    fs.rmSync(copy, { recursive: true, force: true });
+    for (const copy of copies) fs.rmSync(copy, { recursive: true, force: true });
   }
 });
 

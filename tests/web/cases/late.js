@@ -1,6 +1,7 @@
-// The late files (the sounds, the levels and the font, late.data), which the page asks for
-// once the title's first frame shows: while the server holds them back the title runs on,
-// and a key and a click made meanwhile reach the game in order once they are in.
+// The late files (the sounds, the levels and the font, late.data, and the pictures the title
+// does not draw, pictures-late-1x.data), which the page asks for once the title's first frame
+// shows: while the server holds them back the title runs on, and a key and a click made
+// meanwhile reach the game in order once they are all in.
 'use strict';
 const path = require('path');
 const { folders, serve, sleep, check, log, checkWithin, frames, click, park, shot, differing,
@@ -20,14 +21,15 @@ const test = (name, run) => tests.push({ name, run });
 
 test('the late files held back: the title runs, a key and a click made meanwhile are taken in order once they are in, then the game plays', async ({ browser, site }) => {
   if (!folders.linux) throw new Error('no Linux screens to compare with (tests/web/run.sh takes them)');
-  const slow = await serve(site, { hold: ['late.data'] });
+  const slow = await serve(site, { hold: ['late.data', 'pictures-late-1x.data'] });
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   const page = await context.newPage();
   try {
     await page.goto(slow.url);
     await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
-    await checkWithin(waitFor(() => slow.requests.includes('/late.data'), 10000),
-      'the page asks for the late files once the first frame shows');
+    await checkWithin(waitFor(() => slow.requests.includes('/late.data') &&
+      slow.requests.includes('/pictures-late-1x.data'), 10000),
+      'the page asks for the late files and pictures once the first frame shows (which waited for neither)');
     check(await page.evaluate(() => window.tavLateFilesMs === undefined), 'the server holds them back');
     const before = await shot(page, 'late-held-a');
     // The title's OK by the keyboard (Enter clicks where the pointer starts, the OK), then
@@ -46,6 +48,15 @@ test('the late files held back: the title runs, a key and a click made meanwhile
     check(menu > 1000 && await page.evaluate(() => window.tavLateFilesMs === undefined),
       `the game stayed on its title (${menu} pixels differ from the menu)`);
 
+    // The late files' package alone: the game still waits, for the pictures.
+    slow.release('late.data');
+    await checkWithin(page.waitForFunction(() => performance.getEntriesByType('resource')
+      .some((r) => r.name.endsWith('/late.data') && r.responseEnd > 0), null, { timeout: 15000 }),
+      'late.data came once the server let it go');
+    await frames(page, 30);
+    const waiting = differing(await shot(page, 'late-held-c'), path.join(folders.linux, 'menu.png'), [], 'late-held-menu-diff-c');
+    check(waiting > 1000 && await page.evaluate(() => window.tavLateFilesMs === undefined),
+      `without the late pictures the late files are not in, and the game stays on its title (${waiting} pixels differ from the menu)`);
     slow.release();
     await checkWithin(waitLateFiles(page, 15000), 'the late files came once the server let them go');
     await frames(page, 10);

@@ -9,11 +9,13 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { folders, W, H, serve, sleep, Failure, check, log, checkWithin, settled, cell, letter, frames,
+const { folders, ROOT, W, H, serve, sleep, Failure, check, log, checkWithin, settled, cell, letter, frames,
   finalClick, click, park, tap, shot, differing, rmse, resized, cellChanges, waitLateFiles, waitFirstFrame,
   openGame, readPlayerFile, writePlayerFile, waitPlayerFile, encodeTable, decodeTable, LOW_TABLE,
-  toMenu, startGame, toHighScores, binTile, placeOneTile, onModule, waitSiteCached,
+  toMenu, startGame, toHighScores, binTile, placeOneTile, onModule, waitSiteCached, picturePackage,
 } = require('../helpers');
+const crypto = require('crypto');
+const { pngPixels } = require('../../../cmake/web/png_pixels');
 
 const tests = [];
 const test = (name, run) => tests.push({ name, run });
@@ -69,6 +71,90 @@ test('screens match the Linux build, also when its first shaders fail to compile
     check(n2 === 0, 'the menu is pixel-identical');
     check(n3 === 0, 'the high-score table is pixel-identical');
     await context.close();
+  }
+});
+
+// Follows the uploads of the page's decoded pictures (a texture's part from an ImageBitmap or an
+// Image) and the read-backs made before the first frame.
+function watchUploads() {
+  const proto = WebGLRenderingContext.prototype;
+  const texSubImage2D = proto.texSubImage2D, readPixels = proto.readPixels;
+  window.tavUploads = [];
+  window.tavReadsBeforeFirstFrame = [];
+  proto.texSubImage2D = function (...args) {
+    const source = args[6];
+    if (args.length === 7 && source && !ArrayBuffer.isView(source)) {
+      window.tavUploads.push({ texture: this.getParameter(this.TEXTURE_BINDING_2D), x: args[2], y: args[3], source });
+    }
+    return texSubImage2D.apply(this, args);
+  };
+  proto.readPixels = function (...args) {
+    if (window.tavFirstFrameMs === undefined) window.tavReadsBeforeFirstFrame.push(`${args[2]} x ${args[3]}`);
+    return readPixels.apply(this, args);
+  };
+}
+
+// The texels of each picture's place on its texture, read back here (the game's settings put
+// back after), as the SHA-256 of their RGBA bytes, by picture; missing for one never uploaded.
+function uploadedTexels({ folder, names }) {
+  const gl = document.getElementById('canvas').getContext('webgl');
+  const framebuffer = gl.createFramebuffer();
+  const was = gl.getParameter(gl.FRAMEBUFFER_BINDING);
+  const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+  const found = {};
+  const reads = [];
+  for (const name of names) {
+    const picture = window.Module.tavPicture(folder + name);
+    const uploads = window.tavUploads.filter((u) => picture && u.source === picture.image);
+    if (!uploads.length) continue;
+    const { texture, x, y } = uploads[uploads.length - 1];
+    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+    const texels = new Uint8Array(picture.width * picture.height * 4);
+    gl.readPixels(x, y, picture.width, picture.height, gl.RGBA, gl.UNSIGNED_BYTE, texels);
+    reads.push(crypto.subtle.digest('SHA-256', texels).then((d) => { found[name] = { uploads: uploads.length, texels: hex(d) }; }));
+  }
+  gl.bindFramebuffer(gl.FRAMEBUFFER, was);
+  gl.deleteFramebuffer(framebuffer);
+  return Promise.all(reads).then(() => found);
+}
+
+// The pictures go from the browser's decoded copy straight into the program's textures, and
+// come out of them as the PNGs' own pixels, at each density, as bitmaps and, as where the
+// browser's bitmaps are not exact (WebKit's), as Images, whose upload the context's settings
+// make exact; before the first frame nothing is read back but the probe's 2 x 1 picture
+// (pre.js: whether the browser's bitmaps are exact), and nothing at all without bitmaps.
+test('each picture uploaded once from the browser\'s copy into its texture, the PNG\'s texels exactly; no read-back but the probe\'s', async ({ browser, site }) => {
+  for (const [density, bitmaps] of [[1, true], [2, true], [1, false]]) {
+    const gfx = density > 1 ? `gfx-${density}x` : 'gfx';
+    const how = `at ${density}x as ${bitmaps ? 'bitmaps' : 'Images'}`;
+    const own = await serve(site);
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, deviceScaleFactor: density });
+    await context.addInitScript(watchUploads);
+    if (!bitmaps) await context.addInitScript(() => { delete window.createImageBitmap; });
+    const page = await context.newPage();
+    try {
+      await openGame(page, own.url);
+      const first = picturePackage(path.join(site, `pictures-${density}x.data`));
+      const later = first.head.later;
+      check(later && later.package === `pictures-late-${density}x.data` && later.pictures.join() === 'Schein.png,Trash.png',
+        `at ${density}x the bin's and the glow's pictures come in a package of their own (${JSON.stringify(later)})`);
+      const names = [...first.pictures.map((p) => p.name), ...later.pictures];
+      const reads = await page.evaluate(() => window.tavReadsBeforeFirstFrame);
+      log(`  ${how}: read back before the first frame: ${reads.join(', ') || 'nothing'}`);
+      check(reads.join() === (bitmaps ? '2 x 1' : ''), `${how} nothing but the probe is read back before the first frame`);
+      const texels = await page.evaluate(uploadedTexels, { folder: `/share/games/tavrimo/Data/${gfx}/`, names });
+      const wrong = names.filter((name) => {
+        const png = pngPixels(fs.readFileSync(path.join(ROOT, 'Data', gfx, name)), name);
+        const want = crypto.createHash('sha256').update(png.data).digest('hex');
+        return !texels[name] || texels[name].uploads !== 1 || png.channels !== 4 || texels[name].texels !== want;
+      });
+      log(`  ${how}: ${names.length} pictures, uploaded ${JSON.stringify(Object.fromEntries(Object.entries(texels).map(([n, t]) => [n, t.uploads])))}`);
+      check(wrong.length === 0, `${how} each picture was uploaded once from the browser's copy, and its texels are the PNG's (${wrong.join(', ') || 'all'}${wrong.length ? ' not' : ''})`);
+    } finally {
+      await context.close();
+      await own.close();
+    }
   }
 });
 
@@ -309,12 +395,12 @@ test('dense screens: the canvas in screen pixels, the 200 % pictures, their own 
       const copy = await waitSiteCached(page, 30000, 2);
       const kept = await page.evaluate(async (name) =>
         (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.split('/').pop()), copy);
-      const asked = (d) => own.requests.filter((p) => p.startsWith(`/pictures-${d}x.`));
+      const asked = (d) => own.requests.filter((p) => new RegExp(`^/pictures-(late-)?${d}x\\.`).test(p));
       log(`  pictures asked for: ${[...asked(2), ...asked(1)].join(' ')}; offline copy ${copy}: ${kept.filter((f) => f.startsWith('pictures-')).join(' ')}`);
-      check(asked(2).includes('/pictures-2x.data') && asked(1).length === 0,
-        'the visit downloads the 2x pictures and not the 1x ones');
-      check(kept.includes('pictures-2x.data') &&
-        !kept.some((f) => f.startsWith('pictures-1x')), 'the offline copy holds the 2x pictures and not the 1x ones');
+      check(asked(2).includes('/pictures-2x.data') && asked(2).includes('/pictures-late-2x.data') && asked(1).length === 0,
+        'the visit downloads the 2x pictures (both packages) and not the 1x ones');
+      check(kept.includes('pictures-2x.data') && kept.includes('pictures-late-2x.data') &&
+        !kept.some((f) => /^pictures-(late-)?1x/.test(f)), 'the offline copy holds the 2x pictures (both packages) and not the 1x ones');
       if (ratio === 2) {
         await own.close();
         await page.reload();
