@@ -107,8 +107,8 @@ protected:
     bool LoadImageAs(ImageId image, const std::string& path, int frames, std::string* error);
     // Puts the picture ReadPicture read from path (that of the density chosen) at place on
     // page, an RGBA32 texture: its pixels copied in. False with *why.
-    virtual bool PutPicture(const std::string& path, const DecodedImage& picture,
-                            SDL_Texture* page, const SDL_Rect& place, std::string* why);
+    virtual bool PutPicture(const std::string& path, const DecodedImage& picture, SDL_Texture* page,
+                            const SDL_Rect& place, std::string* why);
 
 private:
     struct Image {

@@ -48,10 +48,14 @@ EM_JS(void, tav_picture_why, (char* why, int room), {
 EM_JS(int, tav_picture_upload, (const char* path, int length, int x, int y), {
     var name = String.fromCharCode.apply(null, HEAPU8.subarray(path, path + length));
     var gl = GLctx;
-    var kept = [gl.UNPACK_FLIP_Y_WEBGL, gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL,
-                gl.UNPACK_COLORSPACE_CONVERSION_WEBGL].map(function(setting) {
-        return [setting, gl.getParameter(setting)];
-    });
+    var kept =
+        [
+            gl.UNPACK_FLIP_Y_WEBGL, gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL,
+            gl.UNPACK_COLORSPACE_CONVERSION_WEBGL
+        ]
+            .map(function(setting) {
+                return [ setting, gl.getParameter(setting) ];
+            });
     gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
     gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
     gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
