@@ -15,8 +15,25 @@ performance.mark('tav-page');
   var errors = [];
   var stopped = false;
 
+  // The page's icons are named once the game's first frame has shown (or the page has said
+  // why it cannot), not in the head: a browser fetches them at once, and on a slow line their
+  // 7 kB would share it with the program and the pictures the first frame waits for.
+  var iconsNamed = false;
+  function nameIcons() {
+    if (iconsNamed) return;
+    iconsNamed = true;
+    [['image/png', 'icons/tavrimo-64.png'], ['image/svg+xml', 'icons/tavrimo.svg']].forEach(function (icon) {
+      var link = document.createElement('link');
+      link.rel = 'icon';
+      link.type = icon[0];
+      link.href = icon[1];
+      document.head.appendChild(link);
+    });
+  }
+
   function say(text, withRestart) {
     stopped = true;
+    nameIcons();
     message.textContent = '';
     var line = document.createElement('p');
     line.textContent = text;
@@ -186,6 +203,7 @@ performance.mark('tav-page');
     tavFirstFrame: function () {
       window.tavFirstFrameMs = performance.now();
       status.textContent = '';
+      nameIcons();
       hintTurning();
       loadLate();
     },

@@ -721,6 +721,38 @@ test('a phone held upright: a hint to turn it, once, gone at a tap, by itself or
 // A desktop's windows (also a tall narrow one and a short wide one) and a tablet: the header
 // across the top, 40 px high, the canvas below it, centred, as large as fits up to the game's
 // own size, and nothing else; the page is loaded at the first size and follows to the others.
+// The icons are asked for only once what the first frame needs has come: on a slow line
+// (a phone's, as Lighthouse's mobile run has it: 150 ms a round trip, 1.6 Mbit/s) they would
+// otherwise share it with the program and the pictures.
+test('on a slow line the icons wait for the program and the pictures', async ({ browser, site }) => {
+  const own = await serve(site);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  const page = await context.newPage();
+  try {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150,
+      downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+    await page.goto(own.url);
+    await page.waitForFunction(() => window.tavFirstFrameMs !== undefined, null, { timeout: 30000 });
+    await page.waitForFunction(() => performance.getEntriesByType('resource')
+      .filter((e) => /\/icons\/tavrimo[.-]/.test(e.name)).length === 2, null, { timeout: 30000 });
+    const icons = await page.evaluate(() => {
+      const entries = performance.getEntriesByType('resource');
+      const named = [...document.querySelectorAll('link[rel=icon]')].map((l) => l.getAttribute('href'));
+      const asked = entries.filter((e) => /\/icons\/tavrimo[.-]/.test(e.name)).map((e) => e.startTime);
+      const needed = entries.filter((e) => /\/(tavrimo\.wasm|pictures-\dx\.data)$/.test(e.name)).map((e) => e.responseEnd);
+      return { named, asked: Math.min(...asked), needed: Math.max(...needed) };
+    });
+    log(`  icons ${icons.named.join(', ')} asked for at ${icons.asked.toFixed(0)} ms, the program and pictures in at ${icons.needed.toFixed(0)} ms`);
+    check(icons.named.join() === 'icons/tavrimo-64.png,icons/tavrimo.svg', 'the page names its two icons');
+    check(icons.asked >= icons.needed, 'they are asked for only after the program and the pictures came');
+  } finally {
+    await context.close();
+    await own.close();
+  }
+});
+
 test('the desktop page and a tablet\'s as they always were: the header above the board', async ({ browser, server }) => {
   const kinds = [
     ['a desktop', {}, [[400, 800], [1000, 900], [1366, 650], [640, 480], [1280, 480], [500, 450]]],
