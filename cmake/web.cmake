@@ -164,6 +164,8 @@ set_property(TARGET tavrimo APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js
 # network with the program and the pictures; the program holds back what needs them until
 # they are in (platform/web/pre.js, browser_loop.cpp). More files go in as more --preload
 # arguments.
+find_program(TAV_FILE_PACKAGER file_packager.py REQUIRED
+  HINTS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools)
 file(GLOB_RECURSE late_in CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Data/Level/*)
 set(late ${TAV_SITE_DIR}/late)
 add_custom_command(OUTPUT ${late}.data ${late}.js
