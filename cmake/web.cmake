@@ -160,6 +160,7 @@ target_link_options(tavrimo PRIVATE
   # which no build tool passes through unharmed, hence the file).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library_funcs.json
   -lidbfs.js
+  "SHELL:--js-library ${web_dir}/framebuffer_status.js"
   "SHELL:--pre-js ${web_dir}/pre.js"
   # The program carries no file: every one comes in a data package of its own (the pictures
   # above, the late files below), whose script needs the file system's calls and the run
@@ -167,7 +168,7 @@ target_link_options(tavrimo PRIVATE
   # exports only when asked to.
   -sFORCE_FILESYSTEM=1)
 set_property(TARGET tavrimo APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js
-  ${web_dir}/library_funcs.json)
+  ${web_dir}/library_funcs.json ${web_dir}/framebuffer_status.js)
 
 # The late files: what the title's first frame does not need (the sounds and levels where the
 # installed layout has them, the sounds as their samples, and the font's glyphs), in late.data with its script late.js. The page

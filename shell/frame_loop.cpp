@@ -82,7 +82,9 @@ void ResetAllGlobals() {
     exitHooks.clear();
 }
 
-bool OpenGame(Platform& machine) {
+bool OpenGame(Platform& machine) { return OpenGameWindow(machine) && LoadGameMedia(machine); }
+
+bool OpenGameWindow(Platform& machine) {
     platform = &machine;
     ResetAllGlobals();
 
@@ -91,7 +93,11 @@ bool OpenGame(Platform& machine) {
         return ReportStartFailure("cannot find the game's files", error);
     if (!machine.OpenWindow("Tavrimo", windowWidth, windowHeight, &error))
         return ReportStartFailure("cannot open the window", error);
+    return true;
+}
 
+bool LoadGameMedia(Platform& machine) {
+    std::string error;
     for (const auto& image : kImages) {
         *image.handle = machine.LoadImage(image.path, image.frames, &error);
         if (*image.handle < 0)

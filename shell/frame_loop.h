@@ -28,6 +28,12 @@ bool StartUp(Platform& machine);
 bool OpenGame(Platform& machine);
 void LoadPlayerFiles();
 
+// OpenGame in its own two parts, for a target that lets its host go on between
+// them (the browser draws its page): OpenGameWindow (globals reset, working folder,
+// window) and LoadGameMedia (images, font, sounds). OpenGame runs both in turn.
+bool OpenGameWindow(Platform& machine);
+bool LoadGameMedia(Platform& machine);
+
 // One whole frame, including the timer wait. False when the program ends.
 bool RunFrame();
 

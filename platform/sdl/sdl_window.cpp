@@ -170,25 +170,35 @@ void SdlWindow::FitWindow() {
 // into a frame of that size which EndFrame draws into the window: filtered to its size, or,
 // where the window manager gave the window a size of another shape, into the largest box of
 // the frame's shape, between black margins (texel for pixel where that box is the frame's
-// size).
+// size). A change that leaves the frame's size as it was keeps its texture (every frame is
+// drawn on it from a clear one): a new one is new work for the GPU, and in a browser the first
+// frame drawn into it waits until the GPU has done all the drawing before.
 bool SdlWindow::UpdateView(SDL_Renderer* renderer, const std::function<void()>& onNewDrawScale) {
-    ReleaseFrame();
     SDL_SetRenderTarget(renderer, nullptr);
     int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || gameW_ <= 0 || gameH_ <= 0)
+    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || gameW_ <= 0 || gameH_ <= 0) {
+        ReleaseFrame();
         return false;
+    }
     scale_ = std::min(static_cast<double>(outW) / gameW_, static_cast<double>(outH) / gameH_);
     const int drawnBefore = drawScale_;
     drawScale_ = WholeScale(scale_);
+    const int frameW = gameW_ * drawScale_, frameH = gameH_ * drawScale_;
+    const bool direct = outW == frameW && outH == frameH;
+    int keptW = 0, keptH = 0;
+    if (frame_ && (direct || SDL_QueryTexture(frame_, nullptr, nullptr, &keptW, &keptH) != 0 ||
+                   keptW != frameW || keptH != frameH))
+        ReleaseFrame();
     if (drawScale_ != drawnBefore) onNewDrawScale();
     box_ = FrameBox({outW, outH}, {gameW_, gameH_});
     margins_ = box_.width != outW || box_.height != outH;
-    const int frameW = gameW_ * drawScale_, frameH = gameH_ * drawScale_;
-    if (outW == frameW && outH == frameH) return true;
-    frame_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, frameW,
-                               frameH);
-    if (!frame_) return false;
-    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    if (direct) return true;
+    if (!frame_) {
+        frame_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   frameW, frameH);
+        if (!frame_) return false;
+        SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    }
     const bool exact = box_.width == frameW && box_.height == frameH;
     SDL_SetTextureScaleMode(frame_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     return true;

@@ -64,6 +64,8 @@ void Fail() {
 
 // Animation frames begun since the first game frame was drawn; -1 before it.
 int sinceFirstFrame = -1;
+// Whether the font is open and the sounds decoded.
+bool lateDone = false;
 
 EM_BOOL Frame(double /*time*/, void* /*data*/) {
     // The pictures that came with the late files, before any frame that can draw them.
@@ -72,18 +74,19 @@ EM_BOOL Frame(double /*time*/, void* /*data*/) {
         Fail();
         return EM_FALSE;
     }
-    // The font is opened and the sounds decoded at the second animation frame after the first
-    // game frame, before anything else: the browser has put the first on the screen by then,
-    // also when main() drew it before the first animation frame began. They are among the late
+    // The font is opened and the sounds decoded from the second animation frame after the
+    // first game frame on, one piece an animation frame, before anything else: the browser
+    // has put the first on the screen by then, also when main() drew it before the first
+    // animation frame began, and draws a frame between each two. They are among the late
     // files, so this waits for those too.
     if (sinceFirstFrame >= 0 && sinceFirstFrame < 2) ++sinceFirstFrame;
-    if (sinceFirstFrame >= 2 && machine->HasLateFiles()) {
-        machine->OpenFont();
-        if (!machine->DecodeSounds()) {
-            machine->CloseWindow();
-            Fail();
-            return EM_FALSE;
-        }
+    if (sinceFirstFrame >= 2 && machine->HasLateFiles() && !lateDone)
+        lateDone = !machine->DoLatePiece();
+    // A sound asked to play may have had them all decoded before their turn.
+    if (!machine->SoundsOk()) {
+        machine->CloseWindow();
+        Fail();
+        return EM_FALSE;
     }
     if (!machine->TickDue()) return EM_TRUE;
     // The title needs none of the late files; every other screen shows text or plays a level.
@@ -105,10 +108,9 @@ EM_BOOL Frame(double /*time*/, void* /*data*/) {
     return EM_TRUE;
 }
 
-// The second part of the start: the player's files, then the first frame at once where its
-// tick is due (the window has been open a while by now), not at the browser's next animation
-// frame: its drawing reaches the GPU process that much sooner. The loop goes on from the next
-// animation frame.
+// The last part of the start: the player's files, then the first frame at once where its
+// tick is due, not at the browser's next animation frame: its drawing reaches the GPU process
+// that much sooner. The loop goes on from the next animation frame.
 void Begin() {
     tav::LoadPlayerFiles();
     tav::Mark(tav::Step::PlayerFiles);
@@ -118,11 +120,41 @@ void Begin() {
     emscripten_request_animation_frame_loop(&Frame, nullptr);
 }
 
+// The start is cut into parts, each a task of its own, for the browser to do what it has to
+// (the page's drawing, input) between them rather than after one long one: the window; the
+// pictures, font and sounds; the player's files and the first frame.
+enum class Part { Media, Begin };
+Part nextPart = Part::Media;
+
+void InATaskOfItsOwn(Part part) {
+    nextPart = part;
+    EM_ASM({ Module["tavInATask"](function() { Module["_tav_start_part"](); }); });
+}
+
+void LoadMedia() {
+    if (!tav::LoadGameMedia(*machine)) {
+        Fail();
+        return;
+    }
+    const bool read = EM_ASM_INT({
+        return Module["tavWhenPlayerFilesRead"](function() { Module["_tav_player_files_read"](); });
+    });
+    if (read) InATaskOfItsOwn(Part::Begin);
+}
+
 }  // namespace
 
 // Exported to the page. This file is compiled into the program itself (cmake/web.cmake), not
 // taken from a library, so they are always linked.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t tav_frames_run() { return framesRun; }
+
+// The next part of the start, in a task of its own (platform/web/pre.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void tav_start_part() {
+    if (nextPart == Part::Media)
+        LoadMedia();
+    else
+        Begin();
+}
 
 // Called by platform/web/pre.js once the player's files are in the file system.
 extern "C" EMSCRIPTEN_KEEPALIVE void tav_player_files_read() { Begin(); }
@@ -137,14 +169,11 @@ int RunInBrowser(BrowserPlatform& browser) {
     const bool lateIn = EM_ASM_INT(
         { return Module["tavWhenLateFilesIn"](function() { Module["_tav_late_files_in"](); }); });
     if (lateIn) browser.TakeLateFiles();
-    if (!OpenGame(browser)) {
+    if (!OpenGameWindow(browser)) {
         Fail();
         return 1;
     }
-    const bool read = EM_ASM_INT({
-        return Module["tavWhenPlayerFilesRead"](function() { Module["_tav_player_files_read"](); });
-    });
-    if (read) Begin();
+    InATaskOfItsOwn(Part::Media);
     return 0;
 }
 

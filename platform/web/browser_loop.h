@@ -18,8 +18,9 @@ class BrowserPlatform;
 
 // The player's files come from the browser's storage, which the page began to read as it
 // loaded; on a new browser profile that read can answer well after the program could start.
-// So this opens the game (window, pictures, font, sounds) on `browser` at once, and the rest
-// of the start waits for the files only if they are not there by then. The late files (the
+// So this opens the game (window, pictures, font, sounds) on `browser` at once, in tasks of
+// their own (browser_loop.cpp), and the rest of the start waits for the files only if they are
+// not there by then. The late files (the
 // sounds, the levels, the font) come after the first frame: until then the title runs and the
 // player's input waits (BrowserPlatform). The browser goes on with the loop after this returns
 // what main() returns; `browser` has to outlive it.

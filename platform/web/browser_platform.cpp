@@ -131,22 +131,43 @@ int BrowserPlatform::PlaySound(SoundId sound) {
     return SdlPlatform::PlaySound(sound);
 }
 
+void BrowserPlatform::OpenAudioOnce() {
+    if (audioOpened_) return;
+    audioOpened_ = true;
+    SdlPlatform::OpenAudio();
+}
+
+void BrowserPlatform::DecodeNextSound() {
+    const size_t i = soundsDecoded_++;
+    std::string error;
+    if (SdlPlatform::LoadSound(SamplesPath(pendingSounds_[i]), &error) != static_cast<SoundId>(i)) {
+        Report("cannot load " + pendingSounds_[i] + ": " + error);
+        soundsOk_ = false;
+    }
+    if (!soundsOk_ || soundsDecoded_ == pendingSounds_.size()) {
+        Mark(Step::SoundsDecoded);
+        pendingSounds_.clear();
+        soundsDecoded_ = 0;
+    }
+}
+
 bool BrowserPlatform::DecodeSounds() {
-    if (!audioOpened_) {
-        audioOpened_ = true;
-        SdlPlatform::OpenAudio();
-    }
-    for (size_t i = 0; i < pendingSounds_.size() && soundsOk_; i++) {
-        std::string error;
-        const SoundId sound = SdlPlatform::LoadSound(SamplesPath(pendingSounds_[i]), &error);
-        if (sound != static_cast<SoundId>(i)) {
-            Report("cannot load " + pendingSounds_[i] + ": " + error);
-            soundsOk_ = false;
-        }
-    }
-    if (!pendingSounds_.empty()) Mark(Step::SoundsDecoded);
-    pendingSounds_.clear();
+    OpenAudioOnce();
+    while (!pendingSounds_.empty()) DecodeNextSound();
     return soundsOk_;
+}
+
+bool BrowserPlatform::DoLatePiece() {
+    if (!pendingFont_.empty()) {
+        OpenFont();
+    } else if (!audioOpened_) {
+        OpenAudioOnce();
+    } else if (!pendingSounds_.empty()) {
+        DecodeNextSound();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void BrowserPlatform::PumpEvents() {

@@ -23,10 +23,10 @@ enum class Step { Main, Window, Picture, Font, Sound, PlayerFiles, SoundsDecoded
 void Mark(Step step);
 
 // Hands the drawing commands given so far (the renderer's shaders, the pictures' uploads) to
-// the browser's GPU process now. Start-up is one long task, in which the browser keeps them
-// until the program first needs an answer from the GPU process (at the first frame), and that
-// answer then waits for all of the work at once; handed over as each step ends, it is done
-// while the program goes on with the next.
+// the browser's GPU process now. Within a task the browser keeps them until the program first
+// needs an answer from the GPU process (at the first frame), and that answer then waits for
+// all of the work at once; handed over as each step ends, it is done while the program goes on
+// with the next.
 void HandOverDrawing();
 
 // The desktop platform, with the timer wait moved out of the frame: the frame's own wait only
@@ -71,6 +71,11 @@ public:
                     const SDL_Rect& place, std::string* why) override;
     // False when a sound could not be decoded (said on standard error, as at start-up).
     bool DecodeSounds();
+    // The next piece of what waits for the first frame, in order: the font, the audio device,
+    // then each sound, one at a time, so that the browser draws its frames between them.
+    // False once nothing is left.
+    bool DoLatePiece();
+    bool SoundsOk() const { return soundsOk_; }
     void WaitForTick() override;
     bool TickDue() const { return ticks_.Due(BrowserNowUs()); }
 
@@ -84,6 +89,9 @@ public:
     bool HasLateFiles() const { return lateFiles_; }
 
 private:
+    void OpenAudioOnce();
+    void DecodeNextSound();
+
     TickSchedule ticks_{BrowserNowUs()};
     std::string pendingFont_;  // empty once opened (a font's path never is)
     int pendingFontSize_ = 0;
@@ -95,6 +103,7 @@ private:
     };
     std::vector<LatePicture> latePictures_;
     bool picturesOk_ = true;
+    size_t soundsDecoded_ = 0;  // of pendingSounds_, in order
     bool soundsOk_ = true;
     bool audioOpened_ = false;
     bool lateFiles_ = false;

@@ -289,6 +289,19 @@ Module['preRun'].push(function () {
   };
 });
 
+// Module.tavInATask(go): go() in a task of its own, once the browser has done what came
+// before (a message to the page itself, which no timer's delay holds), so that the program's
+// start is several short tasks (browser_loop.cpp), the calls in the order given.
+(function () {
+  var waiting = [];
+  var channel = new MessageChannel();
+  channel.port1.onmessage = function () { waiting.shift()(); };
+  Module['tavInATask'] = function (go) {
+    waiting.push(go);
+    channel.port2.postMessage(0);
+  };
+})();
+
 (function () {
   var running = false;
   var again = false;
