@@ -146,7 +146,7 @@ def relink(tmp):
                               capture_output=True, text=True).stdout.strip().splitlines()
     link = commands[-1]
     link = re.sub(r'^: && ', '', link)
-    link = re.sub(r' && cd .*$', '', link)  # the steps after the link
+    link = re.sub(r' && (cd .*|:)$', '', link)  # the steps after the link, or ninja's no-op
     out = os.path.join(tmp, 'tavrimo.js')
     link, n = re.subn(r' -o site/tavrimo\.js ', f' -o {out} ', link)
     assert n == 1, 'the link line does not write site/tavrimo.js'
