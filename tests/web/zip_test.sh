@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 folder=$(basename "$zip" .zip)
 [ -f "$work/$folder/index.html" ] || { echo "[zip_test] FAIL: no $folder/index.html in the zip"; exit 1; }
 for f in LICENSE.txt LICENSE-font.txt manifest.webmanifest sw.js tavrimo.js tavrimo.wasm late.data late.js \
-    pictures-1x.data pictures-1x.js pictures-2x.data pictures-2x.js; do
+    pictures-1x.data pictures-2x.data pictures-late-1x.data pictures-late-2x.data; do
     [ -f "$work/$folder/$f" ] || { echo "[zip_test] FAIL: no $f in the zip"; exit 1; }
 done
 bash "$here/../../scripts/npm-ci.sh" "$here"

@@ -22,6 +22,8 @@ performance.mark('tav-page');
   function nameIcons() {
     if (iconsNamed) return;
     iconsNamed = true;
+    var none = document.getElementById('no-icon');
+    if (none) none.remove();
     [['image/png', 'icons/tavrimo-64.png'], ['image/svg+xml', 'icons/tavrimo.svg']].forEach(function (icon) {
       var link = document.createElement('link');
       link.rel = 'icon';
