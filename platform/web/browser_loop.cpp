@@ -132,6 +132,15 @@ void InATaskOfItsOwn(Part part) {
 }
 
 void LoadMedia() {
+    // The window is open; the pictures may still be decoding (platform/web/pre.js), and this
+    // part runs again once they are in.
+    const bool decoded = EM_ASM_INT(
+        { return Module["tavWhenPicturesIn"](function() { Module["_tav_start_part"](); }); });
+    if (!decoded) return;
+    // Their package has said by now which pictures come with the late files.
+    const bool lateIn = EM_ASM_INT(
+        { return Module["tavWhenLateFilesIn"](function() { Module["_tav_late_files_in"](); }); });
+    if (lateIn) machine->TakeLateFiles();
     if (!tav::LoadGameMedia(*machine)) {
         Fail();
         return;
@@ -166,9 +175,6 @@ namespace tav {
 
 int RunInBrowser(BrowserPlatform& browser) {
     machine = &browser;
-    const bool lateIn = EM_ASM_INT(
-        { return Module["tavWhenLateFilesIn"](function() { Module["_tav_late_files_in"](); }); });
-    if (lateIn) browser.TakeLateFiles();
     if (!OpenGameWindow(browser)) {
         Fail();
         return 1;

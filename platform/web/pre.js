@@ -118,10 +118,10 @@ function tavLateIn(id) {
 
 // The pictures: the package of the density the page chose (Module.tavPictures, from
 // index.html, which asked for it first thing) holds each as lossless WebP
-// (cmake/web/pictures.js), which the browser decodes off the main thread; main() waits for
-// them all (a run dependency). The package names the pictures the title never draws, which
-// come in a second one, asked for with the late files (Module.tavLoadLatePictures, called by
-// the page at the first frame) and counted among them.
+// (cmake/web/pictures.js), which the browser decodes off the main thread. The package names
+// the pictures the title never draws, which come in a second one, asked for with the late
+// files (Module.tavLoadLatePictures, called by the page at the first frame) and counted among
+// them.
 //
 // The platform takes each by its path in the file system, where the PNG would be
 // (platform/web/picture_files.cpp): its size, then the browser's decoded copy uploaded
@@ -134,21 +134,33 @@ function tavLateIn(id) {
 (function () {
   var pictures = {};  // by path: { width, height, image } or { error } or { later }
   Module['tavPicture'] = function (path) { return pictures[path]; };
+  // main() does not wait for them: the program opens its window meanwhile, then asks
+  // Module.tavWhenPicturesIn(go) whether they are in; if not, go is called once they are.
+  var decoded = false;
+  var decodedThen = null;
+  Module['tavWhenPicturesIn'] = function (go) {
+    if (!decoded) decodedThen = go;
+    return decoded;
+  };
 
   // Two ways to have the browser decode a picture. A bitmap is decoded off the main thread,
   // and Chromium's and Firefox's keep the pixels as they are; WebKit's are premultiplied all
   // the same, losing the colour of the barely opaque. An Image is decoded as WebGL takes it,
   // unpremultiplied in every browser, but on the main thread. The bitmap is used where it is
   // exact, which a probe shows: a 2 x 1 WebP of two such pixels, uploaded to a texture of its
-  // own on the game's WebGL context (made by index.html and not yet the program's) and read
-  // back, the one read-back of the start, while the package downloads. Each object made for
-  // it is deleted and each setting put back as WebGL starts, so the program finds the
-  // context as new.
+  // own on the game's WebGL context (made by index.html) and read back, the one read-back of
+  // the start, while the package downloads. Each object made for it is deleted and each
+  // setting and binding put back as it was, so the program finds the context as it left it.
   var PROBE = 'UklGRiAAAABXRUJQVlA4TBQAAAAvAQAAEDjg7wH/p5JsgDJVGMXGAw==';
   var PROBE_PIXELS = [255, 191, 0, 4, 128, 128, 149, 12];
   function probeExact(bitmap) {
     var gl = Module['canvas'].getContext('webgl');
     if (!gl || gl.isContextLost()) return false;
+    // The program may have begun drawing on it by now (main() does not wait for the
+    // pictures): what this binds is bound again after.
+    var keptTexture = gl.getParameter(gl.TEXTURE_BINDING_2D);
+    var keptFramebuffer = gl.getParameter(gl.FRAMEBUFFER_BINDING);
+    var keptConversion = gl.getParameter(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL);
     var texture = gl.createTexture();
     var framebuffer = gl.createFramebuffer();
     gl.bindTexture(gl.TEXTURE_2D, texture);
@@ -158,11 +170,11 @@ function tavLateIn(id) {
     gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
     var got = new Uint8Array(PROBE_PIXELS.length);
     gl.readPixels(0, 0, 2, 1, gl.RGBA, gl.UNSIGNED_BYTE, got);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.bindTexture(gl.TEXTURE_2D, null);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, keptFramebuffer);
+    gl.bindTexture(gl.TEXTURE_2D, keptTexture);
     gl.deleteFramebuffer(framebuffer);
     gl.deleteTexture(texture);
-    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, keptConversion);
     bitmap.close();
     return PROBE_PIXELS.every(function (value, i) { return got[i] === value; });
   }
@@ -262,7 +274,6 @@ function tavLateIn(id) {
 
   Module['preInit'] = Module['preInit'] || [];
   Module['preInit'].push(function () {
-    addRunDependency('tav-pictures');
     decoder = probe();
     var chosen = Module['tavPictures'];
     var folder = '/share/games/tavrimo/Data/gfx' +
@@ -275,7 +286,12 @@ function tavLateIn(id) {
         tavLateLeft.push('tav-late-pictures');
       }
       performance.mark('tav-pictures-decoded');
-      removeRunDependency('tav-pictures');
+      decoded = true;
+      if (decodedThen) {
+        var go = decodedThen;
+        decodedThen = null;
+        go();
+      }
     });
   });
 })();
