@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries the game links (zlib, libogg, libvorbis, FreeType, SDL2) as static
-# libraries for the browser with Emscripten, from Debian's source packages of the
+# Builds the libraries for the browser (SDL2, which the game links; zlib, libogg, libvorbis and
+# FreeType, which the build's Node tools link) as static libraries with Emscripten, from Debian's source packages of the
 # versions the Linux build uses, into $TAV_DEPS_CACHE/web-<key>/ (include/, lib/,
 # lib/pkgconfig/). The key covers the sources, the compiler, this script and the toolchain
 # files, so a machine builds it once; when that prefix is complete this does nothing.
