@@ -9,7 +9,6 @@ namespace tav {
 namespace {
 
 constexpr double kMinScale = 0.5, kMaxScale = 4.0;
-constexpr int kMaxWholeScale = 3;
 
 // A whole decimal number, no trailing words: "1.5" yes, "1.5x" or "" no.
 double ReadNumber(const std::string& text) {

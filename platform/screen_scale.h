@@ -15,8 +15,12 @@ double ParseScale(const char* text);
 // text, "Xft.dpi:\t192" among its lines): dpi / 96. 0 when it says nothing.
 double ScaleFromResources(const std::string& resources);
 
+// The densest whole scale a frame is drawn at, and so the densest pictures and
+// glyphs looked for.
+constexpr int kMaxWholeScale = 3;
+
 // The whole scale a frame is drawn at for a screen scale: the next whole
-// number (1.25 -> 2, 2 -> 2), from 1 to 3.
+// number (1.25 -> 2, 2 -> 2), from 1 to kMaxWholeScale.
 int WholeScale(double scale);
 
 // Where a picture drawn for `density` game pixels lives: "Data\gfx\XOk.png"

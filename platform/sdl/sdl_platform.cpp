@@ -20,8 +20,7 @@ namespace tav {
 
 namespace {
 
-constexpr int kCell = 64;       // frames of multi-frame images are 64 x 64 cells
-constexpr int kMaxDensity = 3;  // the densest pictures looked for, as the densest whole scale
+constexpr int kCell = 64;  // frames of multi-frame images are 64 x 64 cells
 
 // How the desktop knows the window as the installed game's: the X11 window class is the
 // desktop entry's StartupWMClass, the Wayland application id the entry's own name.
@@ -386,7 +385,7 @@ bool SdlPlatform::ReadImage(const std::string& path, int frames, Image* image, s
     std::string why;   // why the game's own picture cannot be used
     // Denser ones only in the browser, which downloads one density; on the desktop a picture
     // missing or damaged at 1x stays a fault even where its 2x one is there.
-    const int densities = WindowSizedByPage() ? kMaxDensity : DrawScale();
+    const int densities = WindowSizedByPage() ? kMaxWholeScale : DrawScale();
     for (int tried = 0; tried < densities && density == 0; ++tried) {
         const int d = tried < DrawScale() ? DrawScale() - tried : tried + 1;
         read = DensityPath(path, d);

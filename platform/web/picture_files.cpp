@@ -98,9 +98,8 @@ PictureRead ReadPicture(const std::string& gamePath, DecodedImage* picture, std:
 }
 
 bool PictureComesLater(const std::string& gamePath) {
-    constexpr int kDensest = 3;  // the densest whole scale (WholeScale)
     int size[2] = {0, 0};
-    for (int density = 1; density <= kDensest; ++density)
+    for (int density = 1; density <= kMaxWholeScale; ++density)
         if (PictureSize(DensityPath(gamePath, density), size) == 2) return true;
     return false;
 }

@@ -11,28 +11,38 @@
 // what it writes through it; the read may well answer before the instantiation ends). main()
 // does not wait for them: it opens the game, then asks Module.tavWhenPlayerFilesRead whether
 // they are there, and if not, is called back once they are (browser_loop.cpp).
+// Something the program waits for that comes once (the player's files read, the pictures
+// decoded): when(go) is true once it has come; before then go is called as it comes. come()
+// says it has.
+function tavComing() {
+  var come = false;
+  var waiting = [];
+  return {
+    when: function (go) {
+      if (!come) waiting.push(go);
+      return come;
+    },
+    come: function () {
+      come = true;
+      var now = waiting;
+      waiting = [];
+      now.forEach(function (go) { go(); });
+    }
+  };
+}
 (function () {
   var answer = null;    // the page's read, once it has answered: { found }
   var started = false;  // preRun has come: the program's memory is there
-  var read = false;
-  var then = null;      // what main() left to do once they are read
+  var read = tavComing();
   function done(err) {
     // Without IndexedDB (a private window may refuse it) the game starts with the default
     // table and keeps its files for this visit only.
     if (err) console.warn('player files: IndexedDB could not be read: ' + err);
     performance.mark('tav-idb-read');
-    read = true;
-    if (then) {
-      var go = then;
-      then = null;
-      go();
-    }
+    read.come();
   }
   // True when the files are in place; otherwise go is called once they are.
-  Module['tavWhenPlayerFilesRead'] = function (go) {
-    if (!read) then = go;
-    return read;
-  };
+  Module['tavWhenPlayerFilesRead'] = read.when;
   // The page opened the database and read its files as it began (index.html's head), or
   // found there was none; the files are used when it is laid out as this file system keeps
   // its own: each file and folder put in place as the file system's own read would (parents
@@ -136,12 +146,8 @@ function tavLateIn(id) {
   Module['tavPicture'] = function (path) { return pictures[path]; };
   // main() does not wait for them: the program opens its window meanwhile, then asks
   // Module.tavWhenPicturesIn(go) whether they are in; if not, go is called once they are.
-  var decoded = false;
-  var decodedThen = null;
-  Module['tavWhenPicturesIn'] = function (go) {
-    if (!decoded) decodedThen = go;
-    return decoded;
-  };
+  var decoded = tavComing();
+  Module['tavWhenPicturesIn'] = decoded.when;
 
   // Two ways to have the browser decode a picture. A bitmap is decoded off the main thread,
   // and Chromium's and Firefox's keep the pixels as they are; WebKit's are premultiplied all
@@ -286,12 +292,7 @@ function tavLateIn(id) {
         tavLateLeft.push('tav-late-pictures');
       }
       performance.mark('tav-pictures-decoded');
-      decoded = true;
-      if (decodedThen) {
-        var go = decodedThen;
-        decodedThen = null;
-        go();
-      }
+      decoded.come();
     });
   });
 })();
